@@ -1,0 +1,315 @@
+// DOS-style files on a POSIX file system.
+//
+// Names such as ".\GAME_1\TALMERK.DAT" are looked up under the current
+// directory one component at a time: an entry of exactly that name if there is
+// one, else the entry that matches it ignoring ASCII case and sorts first by
+// bytes. Reads and writes go through a buffer per handle, so reading a file
+// record by record costs a few system calls, not one per record.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace {
+
+constexpr std::size_t kNameLimit = 64;   // DOS uses at most this much of a name
+constexpr std::size_t kHostPathSize = 256;
+constexpr int kMaxFiles = 8;
+constexpr std::size_t kBufferSize = 65536;  // one RdBin of any count fits
+
+struct OpenFile {
+  int fd = -1;
+  bool writing = false;
+  bool writeFailed = false;
+  bool haveTime = false;
+  struct timespec modified{};
+  std::size_t start = 0;  // reading: unread bytes are buffer[start, end)
+  std::size_t end = 0;    // writing: pending bytes are buffer[0, end)
+  std::uint8_t buffer[kBufferSize];
+};
+
+OpenFile files[kMaxFiles];
+alignas(8) char directoryEntries[32768];
+
+// The exact host spelling of a DOS name: separators become '/', leading ones
+// and "." components are dropped. False when it does not fit.
+bool ExactHostPath(std::span<const char> name, char (&path)[kHostPathSize]) {
+  std::size_t length = 0;
+  const std::size_t limit = std::min(name.size(), kNameLimit);
+  std::size_t i = 0;
+  while (i < limit && name[i] != '\0') {
+    if (name[i] == '\\' || name[i] == '/') {
+      ++i;
+      continue;
+    }
+    std::size_t componentEnd = i;
+    while (componentEnd < limit && name[componentEnd] != '\0' && name[componentEnd] != '\\' &&
+           name[componentEnd] != '/')
+      ++componentEnd;
+    const bool dot = componentEnd - i == 1 && name[i] == '.';
+    if (!dot) {
+      if (length + (componentEnd - i) + 2 > kHostPathSize) return false;
+      if (length > 0) path[length++] = '/';
+      std::memcpy(path + length, name.data() + i, componentEnd - i);
+      length += componentEnd - i;
+    }
+    i = componentEnd;
+  }
+  if (length == 0) path[length++] = '.';
+  path[length] = '\0';
+  return true;
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+// Looks for component in directory; writes the spelling found into match.
+bool FindEntry(const char* directory, const char* component, char* match, std::size_t room) {
+  const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool found = false, exact = false;
+  ssize_t bytes;
+  while (!exact && (bytes = getdents64(fd, directoryEntries, sizeof directoryEntries)) > 0) {
+    for (ssize_t at = 0; at < bytes;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(directoryEntries + at);
+      at += entry->d_reclen;
+      const char* entryName = entry->d_name;
+      if (std::strcmp(entryName, component) == 0) {
+        exact = true;
+      } else if (!SameIgnoringCase(entryName, component) ||
+                 (found && std::strcmp(entryName, match) >= 0)) {
+        continue;
+      }
+      if (std::strlen(entryName) >= room) continue;
+      std::strcpy(match, entryName);
+      found = true;
+      if (exact) break;
+    }
+  }
+  close(fd);
+  return found;
+}
+
+// Resolves the exact host path component by component. With keepMissingLast a
+// missing last component keeps its spelling (a file about to be created).
+bool FindHostPath(const char (&exact)[kHostPathSize], char (&found)[kHostPathSize],
+                  bool keepMissingLast) {
+  std::size_t length = 0;
+  const char* component = exact;
+  for (;;) {
+    const char* slash = std::strchr(component, '/');
+    const std::size_t size = slash ? static_cast<std::size_t>(slash - component) : std::strlen(component);
+    char wanted[kHostPathSize];
+    std::memcpy(wanted, component, size);
+    wanted[size] = '\0';
+
+    found[length] = '\0';
+    const char* directory = length == 0 ? "." : found;
+    const std::size_t prefix = length == 0 ? 0 : length + 1;
+    char match[kHostPathSize];
+    if (std::strcmp(wanted, "..") == 0) {
+      std::strcpy(match, wanted);
+    } else if (!FindEntry(directory, wanted, match, kHostPathSize - prefix)) {
+      if (slash || !keepMissingLast) return false;
+      std::strcpy(match, wanted);
+    }
+    if (length > 0) found[length++] = '/';
+    std::strcpy(found + length, match);
+    length += std::strlen(match);
+    if (!slash) return true;
+    component = slash + 1;
+  }
+}
+
+bool NotFound(int error) { return error == ENOENT || error == ENOTDIR; }
+
+int OpenHost(const char* path, int flags) {
+  int fd;
+  do fd = open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens a DOS name: the exact spelling at once, the slower look-up only when
+// that spelling is not there.
+int OpenDosName(std::span<const char> name, int flags) {
+  char exact[kHostPathSize];
+  if (!ExactHostPath(name, exact)) return -1;
+  int fd = OpenHost(exact, flags & ~O_CREAT);
+  if (fd >= 0 || !NotFound(errno)) return fd;
+  char found[kHostPathSize];
+  if (!FindHostPath(exact, found, (flags & O_CREAT) != 0)) return -1;
+  return OpenHost(found, flags);
+}
+
+FileHandle Adopt(int fd, bool writing, const struct stat* status) {
+  for (int i = 0; i < kMaxFiles; ++i) {
+    OpenFile& file = files[i];
+    if (file.fd >= 0) continue;
+    file.fd = fd;
+    file.writing = writing;
+    file.writeFailed = false;
+    file.start = file.end = 0;
+    // A file is open only briefly, so the time seen at opening is the time.
+    file.haveTime = status != nullptr;
+    if (status) file.modified = status->st_mtim;
+    return static_cast<FileHandle>(i);
+  }
+  close(fd);
+  return kNoFile;
+}
+
+OpenFile* Lookup(FileHandle handle) {
+  if (handle >= kMaxFiles || files[handle].fd < 0) return nullptr;
+  return &files[handle];
+}
+
+void Flush(OpenFile& file) {
+  std::size_t done = 0;
+  while (done < file.end && !file.writeFailed) {
+    const ssize_t n = write(file.fd, file.buffer + done, file.end - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      file.writeFailed = true;  // later writes are dropped; nothing is reported
+  }
+  file.end = 0;
+}
+
+void WriteBytes(FileHandle handle, const char* bytes, std::size_t count) {
+  OpenFile* file = Lookup(handle);
+  if (!file || !file->writing) return;
+  while (count > 0) {
+    if (file->end == kBufferSize) Flush(*file);
+    const std::size_t part = std::min(count, kBufferSize - file->end);
+    std::memcpy(file->buffer + file->end, bytes, part);
+    file->end += part;
+    bytes += part;
+    count -= part;
+  }
+}
+
+}  // namespace
+
+FileHandle OpenRead(std::span<const char> name) {
+  const int fd = OpenDosName(name, O_RDONLY);
+  if (fd < 0) return kNoFile;
+  // Directories, FIFOs and devices are refused: reading one could block or
+  // never end.
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return kNoFile;
+  }
+  return Adopt(fd, false, &status);
+}
+
+FileHandle Create(std::span<const char> name) {
+  const int fd = OpenDosName(name, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) return kNoFile;
+  struct stat status;
+  return Adopt(fd, true, fstat(fd, &status) == 0 ? &status : nullptr);
+}
+
+void Close(FileHandle handle) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return;
+  if (file->writing) Flush(*file);
+  close(file->fd);
+  file->fd = -1;
+}
+
+void CloseAllFiles() {
+  for (int i = 0; i < kMaxFiles; ++i) Close(static_cast<FileHandle>(i));
+}
+
+std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint16_t count) {
+  OpenFile* file = Lookup(handle);
+  if (!file || file->writing) return 0;
+  const std::size_t wanted = std::min<std::size_t>(count, buffer.size());
+  if (file->end - file->start < wanted) {
+    // Refill behind the bytes still buffered, so that a failed read leaves
+    // the caller's array as it was.
+    std::memmove(file->buffer, file->buffer + file->start, file->end - file->start);
+    file->end -= file->start;
+    file->start = 0;
+    while (file->end < wanted) {
+      const ssize_t n = read(file->fd, file->buffer + file->end, kBufferSize - file->end);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return 0;
+      if (n == 0) break;
+      file->end += static_cast<std::size_t>(n);
+    }
+  }
+  const std::size_t delivered = std::min(wanted, file->end - file->start);
+  std::memcpy(buffer.data(), file->buffer + file->start, delivered);
+  file->start += delivered;
+  return static_cast<std::uint16_t>(delivered);
+}
+
+bool FileExists(std::span<const char> name) {
+  char exact[kHostPathSize];
+  if (!ExactHostPath(name, exact)) return false;
+  struct stat status;
+  if (lstat(exact, &status) == 0) return true;
+  if (!NotFound(errno)) return false;
+  char found[kHostPathSize];
+  return FindHostPath(exact, found, false);
+}
+
+bool FileStamp(FileHandle handle, StampRecord& stamp) {
+  OpenFile* file = Lookup(handle);
+  if (!file || !file->haveTime) return false;
+  struct tm local;
+  const time_t seconds = file->modified.tv_sec;
+  if (!localtime_r(&seconds, &local)) return false;
+  // A FAT stamp holds the years 1980 to 2107 and even seconds.
+  const long year = local.tm_year + 1900L;
+  if (year < 1980) {
+    stamp = {80, 1, 1, 0, 0, 0};
+  } else if (year > 2107) {
+    stamp = {207, 12, 31, 23, 59, 29};
+  } else {
+    stamp = {static_cast<std::uint8_t>(year - 1900), static_cast<std::uint8_t>(local.tm_mon + 1),
+             static_cast<std::uint8_t>(local.tm_mday), static_cast<std::uint8_t>(local.tm_hour),
+             static_cast<std::uint8_t>(local.tm_min), static_cast<std::uint8_t>(std::min(local.tm_sec, 59) / 2)};
+  }
+  return true;
+}
+
+void WrText(FileHandle handle, std::span<const char> text) {
+  const auto end = std::find(text.begin(), text.end(), '\0');
+  WriteBytes(handle, text.data(), static_cast<std::size_t>(end - text.begin()));
+}
+
+void WrNumber(FileHandle handle, std::uint16_t value, std::int16_t width) {
+  char digits[8];
+  bool ok;
+  NumToText(value, 10, digits, ok);
+  const int length = static_cast<int>(std::strlen(digits));
+  const int field = width < 0 ? -width : width;
+  static constexpr char kBlanks[] = "                                ";
+  for (int pad = field - length; width > 0 && pad > 0; pad -= 32)
+    WriteBytes(handle, kBlanks, static_cast<std::size_t>(std::min(pad, 32)));
+  WriteBytes(handle, digits, static_cast<std::size_t>(length));
+  for (int pad = field - length; width < 0 && pad > 0; pad -= 32)
+    WriteBytes(handle, kBlanks, static_cast<std::size_t>(std::min(pad, 32)));
+}
+
+void WrLineEnd(FileHandle handle) { WriteBytes(handle, "\r\n", 2); }

@@ -1,0 +1,49 @@
+#pragma once
+// Screen and keyboard services: a 640 by 350 raster of 16 colour indices with
+// an 80 by 25 grid of 8 by 14 text cells, and a PC-style keyboard.
+//
+// The drawing calls change the framebuffer at once. Which display shows it
+// (a window, or none at all) is decided by the backend linked in.
+#include <cstdint>
+#include <span>
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 350;
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+
+// Text position as GotoCell returns it: counted from 0.
+struct TextPosition {
+  std::uint16_t row;
+  std::uint16_t column;
+};
+
+// Switches to the graphics screen: every pixel colour 0.
+void EnterGraphics();
+// Gives the display back as it was before EnterGraphics.
+void LeaveGraphics();
+
+// Returns the previous colour.
+std::uint8_t SetTextColour(std::uint8_t colour);
+// Row and column counted from 1; returns the previous position counted from 0.
+TextPosition GotoCell(std::uint16_t row, std::uint16_t column);
+// Writes the characters before the first NUL, at most text.size() of them.
+void WriteText(std::span<const char> text);
+
+// Pixels off the screen are left out.
+void Plot(int x, int y, std::uint8_t colour);
+void Line(int x1, int y1, int x2, int y2, std::uint8_t colour);
+void Rectangle(int x1, int y1, int x2, int y2, std::uint8_t colour, bool fill);
+
+// Waits for a key. A key without a character code gives 0, and the next call
+// gives its PC scan code.
+std::uint8_t ReadKey();
+
+// The framebuffer, row by row: kScreenWidth * kScreenHeight colour indices.
+const std::uint8_t* ScreenPixels();
+
+// The 16 colours as 8-bit red, green, blue.
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+extern const Rgb kPalette[16];

@@ -1,0 +1,139 @@
+// The SDL2 window: shows the framebuffer scaled by the largest whole factor
+// that fits, with square pixels, centred on black.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/framebuffer.h"
+#include "platform/screen.h"
+#include "platform/sdl_backend.h"
+#include "platform/window.h"
+
+namespace {
+
+SDL_Window* window;
+SDL_Renderer* renderer;
+SDL_Texture* texture;
+Uint32 argbPalette[16];
+
+// SDL's video back-ends and the GL drivers print on their own while probing
+// ("XDG_RUNTIME_DIR is invalid", loader warnings); the user sees only our line.
+template <typename Call>
+auto Quietly(Call call) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  auto result = call();
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  return result;
+}
+
+bool NoDisplayDriver() {
+  // With no X or Wayland display SDL falls back to drivers that show nothing
+  // and would leave the program waiting for keys that never come.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+void DescribeNoDisplay(char* why, std::size_t whySize) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland))
+    std::snprintf(why, whySize, "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+  else
+    std::snprintf(why, whySize, "cannot open a window on the display %s", x11 && *x11 ? x11 : wayland);
+}
+
+int FittingScale(int width, int height) {
+  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+}
+
+}  // namespace
+
+bool OpenWindow(char* why, std::size_t whySize) {
+  if (!Quietly([] { return SDL_Init(SDL_INIT_VIDEO) == 0; })) {
+    DescribeNoDisplay(why, whySize);
+    return false;
+  }
+  if (NoDisplayDriver()) {
+    DescribeNoDisplay(why, whySize);
+    SDL_Quit();
+    return false;
+  }
+
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = FittingScale(usable.w, usable.h);
+  window = Quietly([scale] {
+    return SDL_CreateWindow("TALMERK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                            kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  });
+  if (window) renderer = Quietly([] { return SDL_CreateRenderer(window, -1, 0); });
+  if (renderer)
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                kScreenHeight);
+  if (!texture) {
+    std::snprintf(why, whySize, "cannot open a window: %s", SDL_GetError());
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  for (int i = 0; i < 16; ++i)
+    argbPalette[i] = 0xFF000000u | Uint32(kPalette[i].r) << 16 | Uint32(kPalette[i].g) << 8 | kPalette[i].b;
+  SDL_StartTextInput();
+  return true;
+}
+
+void EnterGraphics() { ResetScreen(); }
+
+void LeaveGraphics() {
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+}
+
+void PresentScreen() {
+  void* target;
+  int pitch;
+  if (SDL_LockTexture(texture, nullptr, &target, &pitch) == 0) {
+    const std::uint8_t* source = ScreenPixels();
+    for (int y = 0; y < kScreenHeight; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target) + y * pitch);
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = argbPalette[source[y * kScreenWidth + x] & 15];
+    }
+    SDL_UnlockTexture(texture);
+  }
+  // The output size in real pixels, so high-density displays stay sharp.
+  int width, height;
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+  const int scale = FittingScale(width, height);
+  const SDL_Rect picture{(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2,
+                         kScreenWidth * scale, kScreenHeight * scale};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, &picture);
+  SDL_RenderPresent(renderer);
+}
+
+void ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
