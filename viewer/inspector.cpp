@@ -1,0 +1,62 @@
+// The cell inspector: the side and status of every unit on the cursor's cell,
+// and the cell's coordinates under the panels.
+#include "platform/screen.h"
+#include "viewer/viewer_parts.h"
+
+namespace {
+
+constexpr std::uint16_t kListColumn = 50;
+constexpr std::uint16_t kHeadingRow = 5;
+constexpr std::uint16_t kLastBlankedRow = 12;
+constexpr std::uint16_t kReadoutRow = 11;
+
+void WriteNumber(std::uint16_t row, std::uint16_t column, std::uint16_t value) {
+  char text[kPathCapacity];
+  bool ok;
+  NumToText(value, 10, text, ok);
+  GotoCell(row, column);
+  WriteText(text);
+}
+
+}  // namespace
+
+void UpdateInspector() {
+  // Seven blanks, so that the widest entry, 255/255, leaves nothing behind.
+  for (std::uint16_t row = kHeadingRow; row <= kLastBlankedRow; ++row) {
+    GotoCell(row, kListColumn);
+    WriteText("       ");
+  }
+
+  if (unitTable.count > 0) {
+    GotoCell(kHeadingRow, kListColumn);
+    SetTextColour(kWhite);
+    WriteText("T/M");
+    std::uint16_t listRow = kHeadingRow + 1;
+    for (std::uint16_t i = 0; i < unitTable.count; ++i) {
+      const UnitRecord& unit = unitTable.entries[i];
+      if (unit.column != mapCursor.x || unit.row != mapCursor.y || unit.level != mapCursor.level) continue;
+      // Entries that would fall below the screen are not written.
+      if (listRow <= kTextRows) {
+        char entry[kPathCapacity];
+        char number[kPathCapacity];
+        bool ok;
+        NumToText(unit.side, 10, entry, ok);
+        AppendText(entry, "/");
+        NumToText(unit.status, 10, number, ok);
+        AppendText(entry, number);
+        GotoCell(listRow, kListColumn);
+        const std::uint8_t kept = SetTextColour(kWhite);
+        WriteText(entry);
+        SetTextColour(kept);
+      }
+      ++listRow;
+    }
+  }
+
+  // In the colour in force: white after the heading, else what the slot list left.
+  GotoCell(kReadoutRow, 25);
+  WriteText("             ");
+  WriteNumber(kReadoutRow, 25, mapCursor.x);
+  WriteNumber(kReadoutRow, 29, mapCursor.y);
+  WriteNumber(kReadoutRow, 33, mapCursor.level);
+}

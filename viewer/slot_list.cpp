@@ -1,0 +1,77 @@
+// The save-slot list: each slot's number, its file's date and time, and the
+// marker of the selected slot.
+#include <string_view>
+
+#include "platform/screen.h"
+#include "viewer/viewer_parts.h"
+
+namespace {
+
+constexpr std::uint16_t kMarkerColumn = 58;
+constexpr std::uint16_t kNumberColumn = 60;
+constexpr std::uint16_t kDateColumn = 63;
+constexpr std::size_t kDateWidth = 17;  // "31-DEC-2107 23:59", up to column 79
+
+// Month 0 and 13 to 15 of a damaged stamp have no name.
+constexpr std::string_view kMonthNames[16] = {
+    "",     "JAN-", "FEB-", "MAR-", "APR-", "MAY-", "JUN-", "JUL-",
+    "AUG-", "SEP-", "OCT-", "NOV-", "DEC-", "",     "",     "",
+};
+
+void AppendNumber(std::span<char> text, std::uint32_t value) {
+  char number[kPathCapacity];
+  bool ok;
+  NumToText(value, 10, number, ok);
+  AppendText(text, number);
+}
+
+// "7-JUN-1995 14:5", padded with blanks to the full width so that a shorter
+// date leaves nothing of a longer one.
+void BuildDateText(const StampRecord& stamp, std::span<char, kPathCapacity> text) {
+  text[0] = '\0';
+  AppendNumber(text, stamp.day);
+  AppendText(text, "-");
+  const std::string_view month = kMonthNames[stamp.month & 15];
+  AppendText(text, std::span(month.data(), month.size()));
+  AppendNumber(text, stamp.yearSince1900 + 1900u);
+  AppendText(text, " ");
+  AppendNumber(text, stamp.hour);
+  AppendText(text, ":");
+  AppendNumber(text, stamp.minute);
+  AppendText(text, "                 ");
+  text[kDateWidth] = '\0';
+}
+
+}  // namespace
+
+void DrawSlotList(std::uint16_t selectedSlot) {
+  for (std::uint16_t slot = 1; slot <= kSlotCount; ++slot) {
+    const std::uint16_t row = slot + 2;
+    char path[kPathCapacity];
+    SlotFilePath(slot, path);
+
+    // A slot with no readable file or time shows blanks, not an old date.
+    char slotDateText[kPathCapacity] = "                 ";
+    const FileHandle handle = OpenRead(path);
+    if (handle != kNoFile) {
+      StampRecord stamp;
+      const bool stamped = FileStamp(handle, stamp);
+      Close(handle);
+      if (stamped) BuildDateText(stamp, slotDateText);
+    }
+    GotoCell(row, kDateColumn);
+    SetTextColour(kWhite);
+    WriteText(slotDateText);
+
+    const bool selected = slot == selectedSlot;
+    SetTextColour(selected ? kYellow : kWhite);
+    GotoCell(row, kMarkerColumn);
+    WriteText(selected ? "->" : "  ");
+    // Left in the row's colour: yellow after slot 10 when it is selected.
+    char number[4];
+    bool ok;
+    NumToText(slot, 10, number, ok);
+    GotoCell(row, kNumberColumn);
+    WriteText(number);
+  }
+}

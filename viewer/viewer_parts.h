@@ -1,0 +1,84 @@
+#pragma once
+// What the parts of the viewer call in one another. All state is module-level,
+// one instance each, set up again by RunViewer's start-up.
+#include <cstdint>
+#include <span>
+
+#include "platform/files.h"
+
+// Geometry shared by the panels, the markers and the cursor.
+inline constexpr int kPanelOriginX = 100;
+inline constexpr int kPanelOriginY = 70;
+inline constexpr int kPanelSpacing = 65;
+inline constexpr int kPanelCount = 4;
+inline constexpr std::uint16_t kSlotCount = 10;
+inline constexpr std::uint8_t kWhite = 15;
+inline constexpr std::uint8_t kYellow = 14;
+inline constexpr std::uint8_t kBlack = 0;
+
+// One record of a unit-position file as it is kept: the 14 file bytes and a
+// spare byte that stays 0.
+struct UnitRecord {
+  std::uint8_t row;
+  std::uint8_t column;
+  std::uint8_t level;
+  std::uint8_t unused3to8[6];
+  std::uint8_t side;
+  std::uint8_t status;
+  std::uint8_t unused11to13[3];
+  std::uint8_t spare;
+};
+static_assert(sizeof(UnitRecord) == 15);
+inline constexpr std::uint16_t kRecordLength = 14;
+inline constexpr std::uint16_t kTableCapacity = 1000;
+
+// Colour of the unit's marker and its class number in the report.
+using DisplayClass = std::uint8_t;
+
+// Fixed screen and panels.
+void DrawFixedScreen();
+void DrawPanelFrame(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height,
+                    std::uint8_t colour);
+void DrawPanels();
+
+// Unit file and table.
+struct UnitTable {
+  UnitRecord entries[kTableCapacity];
+  std::uint16_t count;
+};
+extern UnitTable unitTable;
+inline constexpr std::size_t kPathCapacity = 32;
+void SlotFilePath(std::uint16_t slot, std::span<char, kPathCapacity> path);
+void LoadSlot(std::uint16_t slot);
+DisplayClass ClassifyUnit(std::uint8_t side, std::uint8_t status);
+
+// Markers.
+void DrawUnitMarker(std::uint8_t row, std::uint8_t column, std::uint8_t level, std::uint8_t side,
+                    DisplayClass unitClass);
+
+// Cursor and inspector.
+struct MapCursor {
+  std::uint16_t pixelColumn;
+  std::uint16_t pixelRow;
+  std::uint16_t x;
+  std::uint16_t y;
+  std::uint16_t level;
+};
+extern MapCursor mapCursor;
+void DrawRowMarkers(std::uint8_t colour);
+void DrawColumnMarkers(std::uint8_t colour);
+void CursorUp();
+void CursorDown();
+void CursorLeft();
+void CursorRight();
+void ResetCursor();
+void UpdateInspector();
+
+// Slot list.
+void DrawSlotList(std::uint16_t selectedSlot);
+
+// Report.
+extern FileHandle reportHandle;
+void BeginReport();
+void WriteReportLine(const UnitRecord& record, DisplayClass unitClass);
+void EndReport();
