@@ -1,0 +1,254 @@
+// DOS-style files and the text helpers.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/files.h"
+#include "tests/session.h"
+
+namespace {
+
+class FileServices : public GameDirectory {
+ protected:
+  void SetUp() override {
+    GameDirectory::SetUp();
+    back = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    CloseAllFiles();
+    std::filesystem::current_path(back);
+    GameDirectory::TearDown();
+  }
+  std::filesystem::path back;
+};
+
+std::span<const char> Name(const char* name) { return {name, std::strlen(name) + 1}; }
+
+std::vector<std::uint8_t> Bytes(int count) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+  return bytes;
+}
+
+TEST_F(FileServices, ReadsWholeRecordsThenTheShortTailThenNothing) {
+  WriteFile("f28", Bytes(28));
+  WriteFile("f20", Bytes(20));
+  std::uint8_t buffer[15];
+
+  const FileHandle whole = OpenRead(".\\f28");
+  ASSERT_NE(whole, kNoFile);
+  EXPECT_EQ(RdBin(whole, buffer, 14), 14);
+  EXPECT_EQ(buffer[0], 1);
+  EXPECT_EQ(RdBin(whole, buffer, 14), 14);
+  EXPECT_EQ(buffer[13], 28);
+  std::memset(buffer, 0xAA, sizeof buffer);
+  EXPECT_EQ(RdBin(whole, buffer, 14), 0);
+  for (const std::uint8_t b : buffer) EXPECT_EQ(b, 0xAA);  // untouched
+  Close(whole);
+
+  const FileHandle tail = OpenRead("f20");
+  EXPECT_EQ(RdBin(tail, buffer, 14), 14);
+  std::memset(buffer, 0xAA, sizeof buffer);
+  EXPECT_EQ(RdBin(tail, buffer, 14), 6);
+  EXPECT_EQ(buffer[0], 15);
+  EXPECT_EQ(buffer[5], 20);
+  EXPECT_EQ(buffer[6], 0xAA);
+  Close(tail);
+
+  EXPECT_EQ(RdBin(kNoFile, buffer, 14), 0);
+  EXPECT_EQ(RdBin(tail, buffer, 14), 0);  // closed
+}
+
+TEST_F(FileServices, LargeFileReadsAcrossBufferRefills) {
+  const int size = 200000;
+  WriteFile("big", Bytes(size));
+  const FileHandle handle = OpenRead("big");
+  std::uint8_t buffer[14];
+  long total = 0;
+  bool inOrder = true;
+  for (std::uint16_t n; (n = RdBin(handle, buffer, 14)) > 0; total += n)
+    inOrder = inOrder && buffer[0] == static_cast<std::uint8_t>(total + 1);
+  EXPECT_EQ(total, size);
+  EXPECT_TRUE(inOrder);
+  Close(handle);
+}
+
+TEST_F(FileServices, NamesResolveExactFirstThenIgnoringCase) {
+  std::filesystem::create_directories(Path("game_1"));
+  std::filesystem::create_directories(Path("Game_1"));
+  WriteFile("game_1/talmerk.dat", {'l'});
+  WriteFile("Game_1/TalMerk.dat", {'m'});
+  std::filesystem::create_directories(Path("GAME_2"));
+  WriteFile("GAME_2/TALMERK.DAT", {'e'});
+  WriteFile("GAME_2/talmerk.dat", {'x'});
+
+  struct Case {
+    const char* name;
+    char content;  // 0: cannot be opened
+  } cases[] = {
+      {".\\GAME_1\\TALMERK.DAT", 'm'},  // "Game_1" sorts before "game_1"
+      {"GAME_1/talmerk.dat", 'm'},
+      {".\\game_1\\talmerk.dat", 'l'},  // exact spelling wins
+      {".\\GAME_2\\TALMERK.DAT", 'e'},
+      {".\\game_2\\talmerk.dat", 'x'},
+      {".\\GAME_2\\Talmerk.Dat", 'e'},  // "TALMERK.DAT" sorts before "talmerk.dat"
+      {".\\GAME_3\\TALMERK.DAT", 0},
+      {".\\GAME_2", 0},  // a directory is not opened
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileHandle handle = OpenRead(Name(c.name));
+    if (c.content == 0) {
+      EXPECT_EQ(handle, kNoFile);
+      continue;
+    }
+    std::uint8_t byte = 0;
+    EXPECT_EQ(RdBin(handle, std::span(&byte, 1), 1), 1);
+    EXPECT_EQ(byte, c.content);
+    Close(handle);
+  }
+  EXPECT_TRUE(FileExists(".\\game_2"));
+  EXPECT_TRUE(FileExists(".\\GAME_1\\talMERK.dat"));
+  EXPECT_FALSE(FileExists(".\\GAME_1\\TALMERK.TXT"));
+  EXPECT_FALSE(FileExists(".\\GAME_9\\TALMERK.DAT"));
+}
+
+TEST_F(FileServices, SpecialFilesAreNeverOpenedForReading) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", Path("zero").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", Path("dangling").c_str()), 0);
+  std::filesystem::create_directories(Path("folder"));
+  for (const char* name : {"fifo", "zero", "dangling", "folder"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OpenRead(Name(name)), kNoFile);
+    EXPECT_TRUE(FileExists(Name(name)));
+  }
+}
+
+TEST_F(FileServices, CreateTruncatesTheEntryFoundOrCreatesTheNameAsGiven) {
+  WriteFile("talmerk!.txt", Bytes(40));
+  FileHandle handle = Create("TALMERK!.TXT");
+  ASSERT_NE(handle, kNoFile);
+  WrText(handle, "new");
+  Close(handle);
+  EXPECT_EQ(ReadFile("talmerk!.txt"), "new");
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) entries += entry.path().filename() != "";
+  EXPECT_EQ(entries, 1);  // no second file in another spelling
+
+  std::filesystem::remove(Path("talmerk!.txt"));
+  handle = Create("Report.Txt");
+  WrNumber(handle, 7, 3);
+  WrNumber(handle, 7, -3);
+  WrNumber(handle, 255, 2);
+  WrNumber(handle, 0, 0);
+  WrNumber(handle, 65535, 6);
+  WrLineEnd(handle);
+  Close(handle);
+  EXPECT_EQ(ReadFile("Report.Txt"), "  77  2550 65535\r\n");
+
+  std::filesystem::create_directories(Path("taken"));
+  EXPECT_EQ(Create("TAKEN"), kNoFile);
+}
+
+TEST_F(FileServices, FailedWritesAreDroppedQuietly) {
+  ASSERT_EQ(symlink("/dev/full", Path("full").c_str()), 0);
+  const FileHandle handle = Create("full");
+  ASSERT_NE(handle, kNoFile);
+  for (int i = 0; i < 10000; ++i) WrText(handle, "0123456789");
+  Close(handle);
+  WrText(handle, "after close");
+  const FileHandle again = Create("full");
+  EXPECT_NE(again, kNoFile);
+  Close(again);
+}
+
+TEST_F(FileServices, TimeStampsInLocalTimeClampedToTheFatRange) {
+  struct Case {
+    int year, month, day, hour, minute, second;
+    StampRecord expected;
+  } cases[] = {
+      {1995, 6, 7, 14, 5, 33, {95, 6, 7, 14, 5, 16}},
+      {1975, 3, 1, 12, 0, 0, {80, 1, 1, 0, 0, 0}},
+      {2150, 1, 1, 0, 0, 0, {207, 12, 31, 23, 59, 29}},
+      {2107, 12, 31, 23, 59, 59, {207, 12, 31, 23, 59, 29}},
+      {1980, 1, 1, 0, 0, 1, {80, 1, 1, 0, 0, 0}},
+  };
+  WriteFile("stamped", {1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.year);
+    struct tm when = {};
+    when.tm_year = c.year - 1900;
+    when.tm_mon = c.month - 1;
+    when.tm_mday = c.day;
+    when.tm_hour = c.hour;
+    when.tm_min = c.minute;
+    when.tm_sec = c.second;
+    const struct timespec times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path("stamped").c_str(), times, 0), 0);
+    const FileHandle handle = OpenRead("stamped");
+    StampRecord stamp{};
+    EXPECT_TRUE(FileStamp(handle, stamp));
+    Close(handle);
+    EXPECT_EQ(std::memcmp(&stamp, &c.expected, sizeof stamp), 0)
+        << int(stamp.yearSince1900) << " " << int(stamp.month) << " " << int(stamp.day) << " "
+        << int(stamp.hour) << ":" << int(stamp.minute) << ":" << int(stamp.halfSeconds);
+  }
+  StampRecord untouched{1, 2, 3, 4, 5, 6};
+  EXPECT_FALSE(FileStamp(kNoFile, untouched));
+  EXPECT_EQ(untouched.day, 3);
+}
+
+TEST(Texts, NumToTextDigitsAndCapacity) {
+  struct Case {
+    std::uint32_t value;
+    int base;
+    std::size_t capacity;
+    const char* digits;
+    bool ok;
+    bool nul;  // a NUL follows the digits
+  } cases[] = {
+      {999, 10, 2, "99", false, false}, {255, 16, 4, "FF", true, true},  {5, 1, 8, "101", true, true},
+      {255, 20, 8, "FF", true, true},   {0, 10, 4, "0", true, true},     {123, 10, 3, "123", true, false},
+      {4294967295u, 10, 16, "4294967295", true, true}, {1234, 10, 2, "34", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digits);
+    char text[16];
+    std::memset(text, '#', sizeof text);
+    bool ok = !c.ok;
+    NumToText(c.value, c.base, std::span(text, c.capacity), ok);
+    EXPECT_EQ(ok, c.ok);
+    const std::size_t length = std::strlen(c.digits);
+    EXPECT_EQ(std::string(text, length), c.digits);
+    if (length < c.capacity) {
+      EXPECT_EQ(text[length], c.nul ? '\0' : '#');
+    }
+    if (c.capacity < sizeof text) {
+      EXPECT_EQ(text[c.capacity], '#');  // nothing past the capacity
+    }
+  }
+}
+
+TEST(Texts, AppendTextStopsAtTheDestinationsCapacity) {
+  char full[4] = {'a', 'b', 'c', 'd'};
+  AppendText(full, "xyz");  // no NUL: nothing changes
+  EXPECT_EQ(std::string(full, 4), "abcd");
+
+  char oneFree[4] = {'a', 'b', 'c', '\0'};
+  AppendText(oneFree, "xyz");
+  EXPECT_EQ(std::string(oneFree, 4), "abcx");  // one character, no NUL
+
+  char room[8] = "ab";
+  const char source[] = {'1', '2', '3'};  // no NUL: its capacity ends it
+  AppendText(room, std::span(source, 2));
+  EXPECT_STREQ(room, "ab12");
+  AppendText(room, "");
+  EXPECT_STREQ(room, "ab12");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "tests/session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/key_tokens.h"
+#include "platform/files.h"
+#include "platform/glyph_table.h"
+#include "platform/offscreen.h"
+#include "platform/screen.h"
+#include "viewer/viewer.h"
+
+std::vector<std::uint8_t> Record(int row, int column, int level, int side, int status) {
+  std::vector<std::uint8_t> record(14, 0);
+  record[0] = static_cast<std::uint8_t>(row);
+  record[1] = static_cast<std::uint8_t>(column);
+  record[2] = static_cast<std::uint8_t>(level);
+  record[9] = static_cast<std::uint8_t>(side);
+  record[10] = static_cast<std::uint8_t>(status);
+  return record;
+}
+
+std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<std::uint8_t> Keys(const std::string& tokens) {
+  std::vector<std::uint8_t> keys;
+  std::string bad;
+  EXPECT_TRUE(ParseKeyTokens(tokens, keys, bad)) << bad;
+  return keys;
+}
+
+void GameDirectory::SetUp() {
+  // Dates on the screen are local time; make that UTC everywhere.
+  setenv("TZ", "UTC", 1);
+  tzset();
+  char pattern[] = "/tmp/talmerk-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir = pattern;
+}
+
+void GameDirectory::TearDown() { std::filesystem::remove_all(dir); }
+
+void GameDirectory::WriteSlot(int slot, const std::vector<std::uint8_t>& bytes) {
+  std::filesystem::create_directories(Path("GAME_" + std::to_string(slot)));
+  WriteFile("GAME_" + std::to_string(slot) + "/TALMERK.DAT", bytes);
+}
+
+void GameDirectory::WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string GameDirectory::ReadFile(const std::string& relative) const {
+  std::ifstream in(Path(relative), std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void GameDirectory::Run(const std::vector<std::uint8_t>& keys) {
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  SetKeyScript(keys);
+  RunViewer();
+  CloseAllFiles();
+  std::filesystem::current_path(back);
+}
+
+std::uint8_t Pixel(int x, int y) { return FinalScreen()[y * kScreenWidth + x]; }
+
+namespace {
+
+bool CellMatches(int row, int column, int code) {
+  for (int y = 0; y < kGlyphHeight; ++y)
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      const bool set = Pixel((column - 1) * 8 + x, (row - 1) * 14 + y) != 0;
+      if (set != ((kGlyphs[code][y] & (0x80 >> x)) != 0)) return false;
+    }
+  return true;
+}
+
+char DecodeCell(int row, int column) {
+  // Printable ASCII first, then the arrows, whose glyphs 10h, 11h, 1Eh and
+  // 1Fh repeat.
+  for (int code = 0x20; code < 0x7F; ++code)
+    if (CellMatches(row, column, code)) return static_cast<char>(code);
+  for (int code = 0x18; code <= 0x1B; ++code)
+    if (CellMatches(row, column, code)) return static_cast<char>(code);
+  for (int code = 0x80; code < 0x100; ++code)
+    if (CellMatches(row, column, code)) return static_cast<char>(code);
+  return '?';
+}
+
+}  // namespace
+
+std::string Text(int row, int column, int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i) text += DecodeCell(row, column + i);
+  return text;
+}
+
+int CellColour(int row, int column) {
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (const std::uint8_t c = Pixel((column - 1) * 8 + x, (row - 1) * 14 + y)) return c;
+  return -1;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the viewer off-screen in a scratch game directory and reads its screen
+// back: pixels, and text cells decoded with the glyph table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One 14-byte unit record.
+std::vector<std::uint8_t> Record(int row, int column, int level, int side, int status);
+std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b);
+// Key tokens as talmerk-replay takes them.
+std::vector<std::uint8_t> Keys(const std::string& tokens);
+
+class GameDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes GAME_<slot>\TALMERK.DAT.
+  void WriteSlot(int slot, const std::vector<std::uint8_t>& bytes);
+  void WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes);
+  std::string Path(const std::string& relative) const { return dir + "/" + relative; }
+  // The whole file, or "<missing>".
+  std::string ReadFile(const std::string& relative) const;
+  // Runs the viewer on keys; the screen is then as it stood when ESC was read.
+  void Run(const std::vector<std::uint8_t>& keys);
+  void Run(const std::string& tokens) { Run(Keys(tokens)); }
+
+  std::string dir;
+};
+
+// The final screen of the last run.
+std::uint8_t Pixel(int x, int y);
+// The characters of text cells (row, column from 1); an undecodable cell is '?'
+// and a blank one ' '.
+std::string Text(int row, int column, int length);
+// The colour of a cell's glyph pixels, or -1 for a blank cell.
+int CellColour(int row, int column);
