@@ -1,17 +1,12 @@
 // The fixed screen, the key loop, the key-code readout and slot selection.
 #include <cstring>
 
-#include "platform/offscreen.h"
 #include "platform/screen.h"
 #include "tests/session.h"
 
 namespace {
 
 using MainLoop = GameDirectory;
-
-std::vector<std::uint8_t> Snapshot() {
-  return std::vector<std::uint8_t>(FinalScreen(), FinalScreen() + kScreenWidth * kScreenHeight);
-}
 
 // The row of the slot list that shows the marker.
 int MarkedSlot() {
@@ -84,9 +79,9 @@ TEST_F(MainLoop, KeyCodeReadoutAlwaysFillsTwoColumns) {
 TEST_F(MainLoop, IgnoredKeysChangeOnlyTheReadout) {
   WriteSlot(1, Record(10, 10, 0, 1, 2));
   Run("");
-  std::vector<std::uint8_t> before = Snapshot();
+  std::vector<std::uint8_t> before = FinalScreenCopy();
   Run("SPACE a ENTER 0x00 0x3B z");
-  std::vector<std::uint8_t> after = Snapshot();
+  std::vector<std::uint8_t> after = FinalScreenCopy();
   EXPECT_EQ(Text(14, 60, 2), "7A");  // z
   for (int y = 13 * 14; y < 14 * 14; ++y)
     for (int x = 59 * 8; x < 61 * 8; ++x) after[static_cast<std::size_t>(y * kScreenWidth + x)] = 0;
@@ -101,11 +96,11 @@ TEST_F(MainLoop, LettersSharingACodeWithAnExtendedKeyActAsThatKey) {
   for (const auto& pair : pairs) {
     SCOPED_TRACE(pair[0]);
     Run(std::string("2 ") + pair[0] + " RIGHT");
-    const std::vector<std::uint8_t> letter = Snapshot();
+    const std::vector<std::uint8_t> letter = FinalScreenCopy();
     const std::string letterReport = ReadFile("TALMERK!.TXT");
     std::remove(Path("TALMERK!.TXT").c_str());
     Run(std::string("2 ") + pair[1] + " RIGHT");
-    EXPECT_EQ(letter, Snapshot());
+    EXPECT_EQ(letter, FinalScreenCopy());
     EXPECT_EQ(letterReport, ReadFile("TALMERK!.TXT"));
   }
 }

@@ -76,6 +76,10 @@ void GameDirectory::Run(const std::vector<std::uint8_t>& keys) {
 
 std::uint8_t Pixel(int x, int y) { return FinalScreen()[y * kScreenWidth + x]; }
 
+std::vector<std::uint8_t> FinalScreenCopy() {
+  return std::vector<std::uint8_t>(FinalScreen(), FinalScreen() + kScreenWidth * kScreenHeight);
+}
+
 namespace {
 
 bool CellMatches(int row, int column, int code) {

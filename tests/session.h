@@ -33,6 +33,7 @@ class GameDirectory : public ::testing::Test {
 
 // The final screen of the last run.
 std::uint8_t Pixel(int x, int y);
+std::vector<std::uint8_t> FinalScreenCopy();
 // The characters of text cells (row, column from 1); an undecodable cell is '?'
 // and a blank one ' '.
 std::string Text(int row, int column, int length);
