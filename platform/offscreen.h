@@ -8,6 +8,11 @@
 // returns ESC. The bytes must stay valid while the viewer runs.
 void SetKeyScript(std::span<const std::uint8_t> keys);
 
+// Called by ReadKey before it returns script byte index: lets a test change
+// files between two keys. Null for none.
+using KeyHook = void (*)(std::size_t index);
+void SetKeyHook(KeyHook hook);
+
 // The screen as it stood at the ReadKey call that returned ESC, which ended
 // the run (before the key's code was shown).
 const std::uint8_t* FinalScreen();

@@ -18,6 +18,8 @@ class GameDirectory : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+ public:
+
   // Writes GAME_<slot>\TALMERK.DAT.
   void WriteSlot(int slot, const std::vector<std::uint8_t>& bytes);
   void WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes);

@@ -25,9 +25,11 @@ void AppendNumber(std::span<char> text, std::uint32_t value) {
   AppendText(text, number);
 }
 
+}  // namespace
+
 // "7-JUN-1995 14:5", padded with blanks to the full width so that a shorter
 // date leaves nothing of a longer one.
-void BuildDateText(const StampRecord& stamp, std::span<char, kPathCapacity> text) {
+void BuildSlotDateText(const StampRecord& stamp, std::span<char, kPathCapacity> text) {
   text[0] = '\0';
   AppendNumber(text, stamp.day);
   AppendText(text, "-");
@@ -42,8 +44,6 @@ void BuildDateText(const StampRecord& stamp, std::span<char, kPathCapacity> text
   text[kDateWidth] = '\0';
 }
 
-}  // namespace
-
 void DrawSlotList(std::uint16_t selectedSlot) {
   for (std::uint16_t slot = 1; slot <= kSlotCount; ++slot) {
     const std::uint16_t row = slot + 2;
@@ -57,7 +57,7 @@ void DrawSlotList(std::uint16_t selectedSlot) {
       StampRecord stamp;
       const bool stamped = FileStamp(handle, stamp);
       Close(handle);
-      if (stamped) BuildDateText(stamp, slotDateText);
+      if (stamped) BuildSlotDateText(stamp, slotDateText);
     }
     GotoCell(row, kDateColumn);
     SetTextColour(kWhite);

@@ -76,6 +76,7 @@ void UpdateInspector();
 
 // Slot list.
 void DrawSlotList(std::uint16_t selectedSlot);
+void BuildSlotDateText(const StampRecord& stamp, std::span<char, kPathCapacity> text);
 
 // Report.
 extern FileHandle reportHandle;

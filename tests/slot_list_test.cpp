@@ -1,0 +1,124 @@
+// The save-slot list with the dates of the slots' files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/offscreen.h"
+#include "tests/session.h"
+#include "viewer/viewer_parts.h"
+
+namespace {
+
+class SlotList : public GameDirectory {
+ protected:
+  void TearDown() override {
+    SetKeyHook(nullptr);
+    GameDirectory::TearDown();
+  }
+
+ public:
+  void Stamp(int slot, int year, int month, int day, int hour, int minute) {
+    struct tm when = {};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_sec = 31;
+    const struct timespec times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
+    const std::string path = Path("GAME_" + std::to_string(slot) + "/TALMERK.DAT");
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+};
+
+std::string ListRow(int slot) { return Text(slot + 2, 58, 22); }
+
+TEST_F(SlotList, NoFilesShowsNumbersAndTheMarker) {
+  Run("");
+  for (int slot = 1; slot <= 10; ++slot) {
+    SCOPED_TRACE(slot);
+    const std::string number = std::to_string(slot);
+    EXPECT_EQ(ListRow(slot), std::string(slot == 1 ? "->" : "  ") + number + std::string(20 - number.size(), ' '));
+    EXPECT_EQ(CellColour(slot + 2, 60), slot == 1 ? 14 : 15);
+  }
+}
+
+TEST_F(SlotList, DatesOfTheSlotsFiles) {
+  struct Case {
+    int slot, year, month, day, hour, minute;
+    const char* row;
+  } cases[] = {
+      {1, 1995, 6, 7, 14, 5, "  1  7-JUN-1995 14:5   "},
+      {2, 1999, 3, 10, 10, 15, "->2  10-MAR-1999 10:15 "},
+      {3, 2000, 1, 1, 0, 0, "  3  1-JAN-2000 0:0    "},
+      {4, 2024, 12, 31, 9, 0, "  4  31-DEC-2024 9:0   "},
+      {10, 2107, 11, 30, 23, 59, "  10 30-NOV-2107 23:59 "},
+  };
+  for (const Case& c : cases) {
+    WriteSlot(c.slot, {});
+    Stamp(c.slot, c.year, c.month, c.day, c.hour, c.minute);
+  }
+  std::filesystem::create_directories(Path("GAME_6/TALMERK.DAT"));  // present but not a file
+  Run("2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(Text(c.slot + 2, 58, 23), c.row);
+    EXPECT_EQ(CellColour(c.slot + 2, 63), 15);
+  }
+  EXPECT_EQ(Text(8, 58, 23), "  6                    ");
+  EXPECT_EQ(CellColour(4, 58), 14);
+}
+
+TEST_F(SlotList, TheSelectedSlotIsMarkedWithoutAFile) {
+  WriteSlot(1, {});
+  Run("7");
+  EXPECT_EQ(Text(9, 58, 5), "->7  ");
+  EXPECT_EQ(Text(3, 58, 3), "  1");
+}
+
+TEST_F(SlotList, AChangedOrRemovedFileLeavesNoOldDate) {
+  static SlotList* self;
+  self = this;
+  // Between the first and second key the date gets shorter; before the third
+  // key the file is gone.
+  SetKeyHook([](std::size_t index) {
+    if (index == 1) self->Stamp(1, 1999, 3, 9, 9, 5);
+    if (index == 2) std::filesystem::remove(self->Path("GAME_1/TALMERK.DAT"));
+  });
+  struct Case {
+    const char* keys;
+    const char* row;
+  } cases[] = {
+      {"1", "->1  10-MAR-1999 10:15"},
+      {"1 1", "->1  9-MAR-1999 9:5   "},
+      {"1 1 1", "->1                   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    WriteSlot(1, {});
+    Stamp(1, 1999, 3, 10, 10, 15);
+    Run(c.keys);
+    EXPECT_EQ(Text(3, 58, 22), c.row);
+  }
+}
+
+TEST(SlotDateText, DamagedMonthsHaveNoName) {
+  struct Case {
+    StampRecord stamp;
+    const char* text;
+  } cases[] = {
+      {{95, 0, 7, 14, 5, 0}, "7-1995 14:5      "},
+      {{95, 13, 7, 14, 5, 0}, "7-1995 14:5      "},
+      {{95, 15, 31, 31, 63, 0}, "31-1995 31:63    "},
+      {{255, 5, 0, 0, 0, 0}, "0-MAY-2155 0:0   "},
+  };
+  for (const Case& c : cases) {
+    char text[kPathCapacity];
+    BuildSlotDateText(c.stamp, text);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
+}  // namespace
