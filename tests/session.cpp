@@ -82,34 +82,36 @@ std::vector<std::uint8_t> FinalScreenCopy() {
 
 namespace {
 
-bool CellMatches(int row, int column, int code) {
+bool CellMatches(const std::uint8_t* screen, int row, int column, int code) {
   for (int y = 0; y < kGlyphHeight; ++y)
     for (int x = 0; x < kGlyphWidth; ++x) {
-      const bool set = Pixel((column - 1) * 8 + x, (row - 1) * 14 + y) != 0;
+      const bool set = screen[((row - 1) * 14 + y) * kScreenWidth + (column - 1) * 8 + x] != 0;
       if (set != ((kGlyphs[code][y] & (0x80 >> x)) != 0)) return false;
     }
   return true;
 }
 
-char DecodeCell(int row, int column) {
+char DecodeCell(const std::uint8_t* screen, int row, int column) {
   // Printable ASCII first, then the arrows, whose glyphs 10h, 11h, 1Eh and
   // 1Fh repeat.
   for (int code = 0x20; code < 0x7F; ++code)
-    if (CellMatches(row, column, code)) return static_cast<char>(code);
+    if (CellMatches(screen, row, column, code)) return static_cast<char>(code);
   for (int code = 0x18; code <= 0x1B; ++code)
-    if (CellMatches(row, column, code)) return static_cast<char>(code);
+    if (CellMatches(screen, row, column, code)) return static_cast<char>(code);
   for (int code = 0x80; code < 0x100; ++code)
-    if (CellMatches(row, column, code)) return static_cast<char>(code);
+    if (CellMatches(screen, row, column, code)) return static_cast<char>(code);
   return '?';
 }
 
 }  // namespace
 
-std::string Text(int row, int column, int length) {
+std::string TextOf(const std::uint8_t* screen, int row, int column, int length) {
   std::string text;
-  for (int i = 0; i < length; ++i) text += DecodeCell(row, column + i);
+  for (int i = 0; i < length; ++i) text += DecodeCell(screen, row, column + i);
   return text;
 }
+
+std::string Text(int row, int column, int length) { return TextOf(FinalScreen(), row, column, length); }
 
 int CellColour(int row, int column) {
   for (int y = 0; y < 14; ++y)

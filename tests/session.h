@@ -39,5 +39,7 @@ std::vector<std::uint8_t> FinalScreenCopy();
 // The characters of text cells (row, column from 1); an undecodable cell is '?'
 // and a blank one ' '.
 std::string Text(int row, int column, int length);
+// The same on any screen of colour indices.
+std::string TextOf(const std::uint8_t* screen, int row, int column, int length);
 // The colour of a cell's glyph pixels, or -1 for a blank cell.
 int CellColour(int row, int column);

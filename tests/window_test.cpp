@@ -1,0 +1,283 @@
+// The installed talmerk in a real window on a private X server, driven with
+// real key events, compared with talmerk-replay for the same keys.
+#include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::string displayName;
+pid_t xServer = -1;
+Display* x11 = nullptr;
+
+// Starts argv in directory with the private display; output goes to log.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory = "",
+            const std::string& log = "/dev/null") {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(out, STDOUT_FILENO);
+  dup2(out, STDERR_FILENO);
+  setenv("DISPLAY", displayName.c_str(), 1);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// The exit status, or -1 (and the process killed) when it does not end in time.
+int Wait(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  int status;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int Command(const std::vector<std::string>& argv) { return Wait(Spawn(argv), 20s); }
+
+// SDL marks its windows with the owner's process id.
+bool OwnedBy(Window window, pid_t pid) {
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  const bool owned = XGetWindowProperty(x11, window, XInternAtom(x11, "_NET_WM_PID", False), 0, 1, False,
+                                        XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+                     data && items == 1 && *reinterpret_cast<long*>(data) == pid;
+  if (data) XFree(data);
+  return owned;
+}
+
+// The program's window once it is mapped, or 0.
+Window FindWindow(pid_t pid) {
+  const auto end = Clock::now() + 10s;
+  while (Clock::now() < end) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(x11, children[i], &name) && name && std::strcmp(name, "TALMERK") == 0 &&
+            OwnedBy(children[i], pid) &&
+            XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable)
+          found = children[i];
+        if (name) XFree(name);
+      }
+      if (children) XFree(children);
+    }
+    if (found) return found;
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
+// The window's picture scaled back down to 640 by 350 as RGB; empty if it is
+// not a whole-factor enlargement of such a picture.
+std::vector<std::uint8_t> Grab(Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x11, window, &attributes)) return {};
+  const int scale = std::min(attributes.width / kScreenWidth, attributes.height / kScreenHeight);
+  if (scale < 1) return {};
+  XImage* image = XGetImage(x11, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  const int left = (attributes.width - kScreenWidth * scale) / 2;
+  const int top = (attributes.height - kScreenHeight * scale) / 2;
+  std::vector<std::uint8_t> rgb;
+  bool uniform = true;
+  for (int y = 0; y < kScreenHeight && uniform; ++y)
+    for (int x = 0; x < kScreenWidth && uniform; ++x) {
+      const unsigned long pixel = XGetPixel(image, left + x * scale, top + y * scale);
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx)
+          uniform = uniform && XGetPixel(image, left + x * scale + dx, top + y * scale + dy) == pixel;
+      rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
+      rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
+      rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
+    }
+  XDestroyImage(image);
+  return uniform ? rgb : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  return rgb;
+}
+
+// Colour indices of an RGB picture, for reading its text.
+std::vector<std::uint8_t> Indices(const std::vector<std::uint8_t>& rgb) {
+  std::vector<std::uint8_t> indices(rgb.size() / 3, 0);
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    for (std::uint8_t c = 0; c < 16; ++c)
+      if (kPalette[c].r == rgb[3 * i] && kPalette[c].g == rgb[3 * i + 1] && kPalette[c].b == rgb[3 * i + 2])
+        indices[i] = c;
+  return indices;
+}
+
+// Waits until the window shows text at (row, column); returns the last picture.
+std::vector<std::uint8_t> WaitForText(Window window, int row, int column, const std::string& text) {
+  const auto end = Clock::now() + 10s;
+  std::vector<std::uint8_t> rgb;
+  while (Clock::now() < end) {
+    rgb = Grab(window);
+    if (!rgb.empty() && TextOf(Indices(rgb).data(), row, column, static_cast<int>(text.size())) == text) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return rgb;
+}
+
+class RealWindow : public GameDirectory {
+ protected:
+  static void SetUpTestSuite() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xServer = fork();
+    if (xServer == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd ready{fds[0], POLLIN, 0};
+    char number[16] = {};
+    if (poll(&ready, 1, 15000) == 1) (void)!read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    ASSERT_NE(number[0], '\0') << "Xvfb did not start";
+    displayName = ":" + std::string(number, std::strcspn(number, "\n"));
+    x11 = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(x11, nullptr);
+    // A window may go away while it is looked at; that is no reason to stop.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+
+  static void TearDownTestSuite() {
+    if (x11) XCloseDisplay(x11);
+    x11 = nullptr;
+    if (xServer > 0) {
+      kill(xServer, SIGTERM);
+      Wait(xServer, 5s);
+    }
+  }
+
+  void SetUp() override {
+    GameDirectory::SetUp();
+    std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
+  }
+
+  pid_t StartTalmerk() {
+    const pid_t pid = Spawn({TALMERK_INSTALLED}, dir, Path("talmerk.log"));
+    window = FindWindow(pid);
+    EXPECT_NE(window, 0u) << "no window";
+    EXPECT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
+    return pid;
+  }
+
+  Window window = 0;
+};
+
+TEST_F(RealWindow, KeysGiveTheSameReportAndPictureAsReplay) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "3", "Next", "Prior", "7", "Right", "Right", "Right"}), 0);
+  // Held long enough for the key to repeat.
+  ASSERT_EQ(Command({"xdotool", "keydown", "Down"}), 0);
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_EQ(Command({"xdotool", "keyup", "Down"}), 0);
+  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "Left", "d"}), 0);
+
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "64");
+  ASSERT_FALSE(shown.empty());
+  const std::vector<std::uint8_t> indices = Indices(shown);
+  const int downs = std::stoi(TextOf(indices.data(), 11, 29, 2));
+  EXPECT_GT(downs, 1) << "the held key did not repeat";
+  EXPECT_EQ(TextOf(indices.data(), 11, 25, 1), "2");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0);
+  EXPECT_EQ(ReadFile("talmerk.log"), "");
+
+  const std::string report = ReadFile("TALMERK!.TXT");
+  EXPECT_NE(report, "<missing>");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  std::string keys = "3 PGDN PGUP 7 RIGHT RIGHT RIGHT";
+  for (int i = 0; i < downs; ++i) keys += " DOWN";
+  keys += " LEFT d";
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", keys, "--screenshot", Path("replay.png")}), 0);
+  EXPECT_EQ(ReadFile("TALMERK!.TXT"), report);
+  const std::vector<std::uint8_t> replayed = ReadPng(Path("replay.png"));
+  EXPECT_EQ(replayed.size(), shown.size());
+  EXPECT_TRUE(replayed == shown) << "the window differs from the replay's screenshot";
+}
+
+TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
+  pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(x11, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x11, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x11, window, False, NoEventMask, &close);
+  XFlush(x11);
+  EXPECT_EQ(Wait(talmerk, 10s), 0);
+
+  talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  kill(talmerk, SIGTERM);
+  EXPECT_EQ(Wait(talmerk, 10s), 0);
+  EXPECT_EQ(ReadFile("talmerk.log"), "");
+}
+
+TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
+  ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "de"}), 0);
+  const pid_t talmerk = StartTalmerk();
+  // On a German keyboard y is where z is on an American one.
+  EXPECT_EQ(Command({"xdotool", "key", "y"}), 0);
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "79");
+  EXPECT_EQ(TextOf(Indices(shown).data(), 14, 60, 2), "79");
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0);
+  EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+}  // namespace
