@@ -1,0 +1,75 @@
+// libFuzzer target: the input becomes a game directory and a key script, and
+// the viewer runs on them off-screen.
+//
+// Input: 3 bytes giving each slot 2 bits (0 no folder, 1 a unit-position
+// file, 2 a folder named TALMERK.DAT, 3 GAME_<n> a plain file) and, in the
+// top bits of the third byte, whether TALMERK!.TXT is a folder; then for each
+// slot with a file a 2-byte little-endian length and that many bytes; the rest
+// is the key script.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/offscreen.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_parts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& WorkDirectory() {
+  static const fs::path work = fs::temp_directory_path() / ("talmerk-fuzz-" + std::to_string(getpid()));
+  return work;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const fs::path& work = WorkDirectory();
+  fs::remove_all(work);
+  fs::create_directories(work);
+
+  const std::uint32_t kinds = data[0] | data[1] << 8 | data[2] << 16;
+  std::size_t at = 3;
+  for (int slot = 1; slot <= 10; ++slot) {
+    const fs::path folder = work / ("GAME_" + std::to_string(slot));
+    switch (kinds >> (2 * (slot - 1)) & 3) {
+      case 1: {
+        std::size_t length = 0;
+        if (at + 2 <= size) length = data[at] | data[at + 1] << 8;
+        at = std::min(at + 2, size);
+        length = std::min(length, size - at);
+        fs::create_directories(folder);
+        std::ofstream(folder / "TALMERK.DAT", std::ios::binary)
+            .write(reinterpret_cast<const char*>(data + at), static_cast<std::streamsize>(length));
+        at += length;
+        break;
+      }
+      case 2:
+        fs::create_directories(folder / "TALMERK.DAT");
+        break;
+      case 3:
+        std::ofstream(folder).put('x');
+        break;
+      default:
+        break;
+    }
+  }
+  if (kinds >> 20 & 1) fs::create_directories(work / "TALMERK!.TXT");
+
+  const fs::path back = fs::current_path();
+  fs::current_path(work);
+  SetKeyScript(std::span(data + at, std::min<std::size_t>(size - at, 4096)));
+  RunViewer();
+  CloseAllFiles();
+  fs::current_path(back);
+  if (unitTable.count > kTableCapacity) __builtin_trap();
+  return 0;
+}
