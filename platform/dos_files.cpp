@@ -29,6 +29,7 @@ struct OpenFile {
   bool writing = false;
   bool writeFailed = false;
   bool haveTime = false;
+  bool atEnd = false;  // a read came back short: the end of the file
   struct timespec modified{};
   std::size_t start = 0;  // reading: unread bytes are buffer[start, end)
   std::size_t end = 0;    // writing: pending bytes are buffer[0, end)
@@ -164,6 +165,7 @@ FileHandle Adopt(int fd, bool writing, const struct stat* status) {
     file.writing = writing;
     file.writeFailed = false;
     file.start = file.end = 0;
+    file.atEnd = false;
     // A file is open only briefly, so the time seen at opening is the time.
     file.haveTime = status != nullptr;
     if (status) file.modified = status->st_mtim;
@@ -249,11 +251,14 @@ std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint
     std::memmove(file->buffer, file->buffer + file->start, file->end - file->start);
     file->end -= file->start;
     file->start = 0;
-    while (file->end < wanted) {
-      const ssize_t n = read(file->fd, file->buffer + file->end, kBufferSize - file->end);
+    // Only regular files are read, and on those a short read is the end:
+    // no further call is needed to learn it.
+    while (file->end < wanted && !file->atEnd) {
+      const std::size_t room = kBufferSize - file->end;
+      const ssize_t n = read(file->fd, file->buffer + file->end, room);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return 0;
-      if (n == 0) break;
+      file->atEnd = static_cast<std::size_t>(n) < room;
       file->end += static_cast<std::size_t>(n);
     }
   }

@@ -98,7 +98,8 @@ void WriteText(std::span<const char> text) {
 }
 
 void Plot(int x, int y, std::uint8_t colour) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+  // Negative coordinates wrap to large unsigned ones.
+  if (static_cast<unsigned>(x) >= kScreenWidth || static_cast<unsigned>(y) >= kScreenHeight) return;
   screen[y][x] = colour & 15;
 }
 

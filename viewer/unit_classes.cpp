@@ -42,10 +42,26 @@ bool StatusMatches(std::initializer_list<std::uint8_t> statuses, std::uint8_t st
   return false;
 }
 
-}  // namespace
-
-DisplayClass ClassifyUnit(std::uint8_t side, std::uint8_t status) {
+DisplayClass FirstMatchingRule(std::uint8_t side, std::uint8_t status) {
   for (const ClassRule& rule : kClassRules)
     if (SideMatches(rule.side, side) && StatusMatches(rule.statuses, status)) return rule.unitClass;
   return 15;
+}
+
+// The rules spelled out for sides 0, 1, 2 and the others, once: a load
+// classifies every unit it reads.
+struct ClassLookup {
+  DisplayClass bySide[4][256];
+  ClassLookup() {
+    for (int side = 0; side < 4; ++side)
+      for (int status = 0; status < 256; ++status)
+        bySide[side][status] = FirstMatchingRule(static_cast<std::uint8_t>(side), static_cast<std::uint8_t>(status));
+  }
+};
+
+}  // namespace
+
+DisplayClass ClassifyUnit(std::uint8_t side, std::uint8_t status) {
+  static const ClassLookup lookup;
+  return lookup.bySide[side < 3 ? side : 3][status];
 }
