@@ -268,6 +268,31 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
   EXPECT_EQ(ReadFile("talmerk.log"), "");
 }
 
+TEST_F(RealWindow, KeysReachTheViewerAsOnThePc) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  struct Case {
+    const char* key;
+    const char* code;
+  } cases[] = {
+      {"ctrl+a", "1 "},   {"ctrl+z", "1A"},  {"alt+x", "2D"},   {"Tab", "9 "},     {"BackSpace", "8 "},
+      {"F1", "3B"},       {"F11", "85"},     {"F12", "86"},     {"Home", "47"},    {"Insert", "52"},
+      {"Delete", "53"},   {"KP_Home", "47"}, {"KP_Delete", "53"}, {"space", "20"}, {"Return", "D "},
+      {"KP_Enter", "D "}, {"adiaeresis", "84"}, {"End", "4F"},  {"shift+a", "41"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(Command({"xdotool", "key", c.key}), 0);
+    // Each key first gets a Tab, so that a key that shows nothing cannot pass.
+    const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, c.code);
+    EXPECT_EQ(TextOf(Indices(shown).data(), 14, 60, 2), c.code);
+    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    WaitForText(window, 14, 60, "9 ");
+  }
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0);
+}
+
 TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
   ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "de"}), 0);
   const pid_t talmerk = StartTalmerk();
