@@ -181,15 +181,7 @@ TEST_F(FileServices, TimeStampsInLocalTimeClampedToTheFatRange) {
   WriteFile("stamped", {1});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);
-    struct tm when = {};
-    when.tm_year = c.year - 1900;
-    when.tm_mon = c.month - 1;
-    when.tm_mday = c.day;
-    when.tm_hour = c.hour;
-    when.tm_min = c.minute;
-    when.tm_sec = c.second;
-    const struct timespec times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, Path("stamped").c_str(), times, 0), 0);
+    ASSERT_TRUE(SetModified(Path("stamped"), c.year, c.month, c.day, c.hour, c.minute, c.second));
     const FileHandle handle = OpenRead("stamped");
     StampRecord stamp{};
     EXPECT_TRUE(FileStamp(handle, stamp));

@@ -31,6 +31,18 @@ std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vect
   return a;
 }
 
+bool SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
+  struct tm when = {};
+  when.tm_year = year - 1900;
+  when.tm_mon = month - 1;
+  when.tm_mday = day;
+  when.tm_hour = hour;
+  when.tm_min = minute;
+  when.tm_sec = second;
+  const struct timespec times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 std::vector<std::uint8_t> Keys(const std::string& tokens) {
   std::vector<std::uint8_t> keys;
   std::string bad;

@@ -1,8 +1,4 @@
 // The save-slot list with the dates of the slots' files.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "platform/offscreen.h"
@@ -20,16 +16,7 @@ class SlotList : public GameDirectory {
 
  public:
   void Stamp(int slot, int year, int month, int day, int hour, int minute) {
-    struct tm when = {};
-    when.tm_year = year - 1900;
-    when.tm_mon = month - 1;
-    when.tm_mday = day;
-    when.tm_hour = hour;
-    when.tm_min = minute;
-    when.tm_sec = 31;
-    const struct timespec times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
-    const std::string path = Path("GAME_" + std::to_string(slot) + "/TALMERK.DAT");
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_TRUE(SetModified(Path("GAME_" + std::to_string(slot) + "/TALMERK.DAT"), year, month, day, hour, minute, 31));
   }
 };
 
