@@ -102,7 +102,7 @@ TEST(SlotDateText, DamagedMonthsHaveNoName) {
       {{255, 5, 0, 0, 0, 0}, "0-MAY-2155 0:0   "},
   };
   for (const Case& c : cases) {
-    char text[kPathCapacity];
+    char text[kTextCapacity];
     BuildSlotDateText(c.stamp, text);
     EXPECT_STREQ(text, c.text);
   }

@@ -11,7 +11,7 @@ constexpr std::uint16_t kLastBlankedRow = 12;
 constexpr std::uint16_t kReadoutRow = 11;
 
 void WriteNumber(std::uint16_t row, std::uint16_t column, std::uint16_t value) {
-  char text[kPathCapacity];
+  char text[kTextCapacity];
   bool ok;
   NumToText(value, 10, text, ok);
   GotoCell(row, column);
@@ -37,8 +37,8 @@ void UpdateInspector() {
       if (unit.column != mapCursor.x || unit.row != mapCursor.y || unit.level != mapCursor.level) continue;
       // Entries that would fall below the screen are not written.
       if (listRow <= kTextRows) {
-        char entry[kPathCapacity];
-        char number[kPathCapacity];
+        char entry[kTextCapacity];
+        char number[kTextCapacity];
         bool ok;
         NumToText(unit.side, 10, entry, ok);
         AppendText(entry, "/");

@@ -19,7 +19,7 @@ constexpr std::string_view kMonthNames[16] = {
 };
 
 void AppendNumber(std::span<char> text, std::uint32_t value) {
-  char number[kPathCapacity];
+  char number[kTextCapacity];
   bool ok;
   NumToText(value, 10, number, ok);
   AppendText(text, number);
@@ -29,7 +29,7 @@ void AppendNumber(std::span<char> text, std::uint32_t value) {
 
 // "7-JUN-1995 14:5", padded with blanks to the full width so that a shorter
 // date leaves nothing of a longer one.
-void BuildSlotDateText(const StampRecord& stamp, std::span<char, kPathCapacity> text) {
+void BuildSlotDateText(const StampRecord& stamp, std::span<char, kTextCapacity> text) {
   text[0] = '\0';
   AppendNumber(text, stamp.day);
   AppendText(text, "-");
@@ -47,11 +47,11 @@ void BuildSlotDateText(const StampRecord& stamp, std::span<char, kPathCapacity> 
 void DrawSlotList(std::uint16_t selectedSlot) {
   for (std::uint16_t slot = 1; slot <= kSlotCount; ++slot) {
     const std::uint16_t row = slot + 2;
-    char path[kPathCapacity];
+    char path[kTextCapacity];
     SlotFilePath(slot, path);
 
     // A slot with no readable file or time shows blanks, not an old date.
-    char slotDateText[kPathCapacity] = "                 ";
+    char slotDateText[kTextCapacity] = "                 ";
     const FileHandle handle = OpenRead(path);
     if (handle != kNoFile) {
       StampRecord stamp;

@@ -1,5 +1,4 @@
 // The unit-position file of a save slot, read into the unit table.
-#include "platform/screen.h"
 #include "viewer/viewer_parts.h"
 
 UnitTable unitTable;
@@ -14,10 +13,10 @@ std::span<std::uint8_t> RecordBytes() {
 }
 }  // namespace
 
-void SlotFilePath(std::uint16_t slot, std::span<char, kPathCapacity> path) {
+void SlotFilePath(std::uint16_t slot, std::span<char, kTextCapacity> path) {
   path[0] = '\0';
   AppendText(path, ".\\GAME_");
-  char number[kPathCapacity];
+  char number[kTextCapacity];
   bool ok;
   NumToText(slot, 10, number, ok);
   AppendText(path, number);
@@ -25,7 +24,7 @@ void SlotFilePath(std::uint16_t slot, std::span<char, kPathCapacity> path) {
 }
 
 void LoadSlot(std::uint16_t slot) {
-  char path[kPathCapacity];
+  char path[kTextCapacity];
   SlotFilePath(slot, path);
 
   if (!FileExists(path)) {

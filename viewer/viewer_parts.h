@@ -47,8 +47,9 @@ struct UnitTable {
   std::uint16_t count;
 };
 extern UnitTable unitTable;
-inline constexpr std::size_t kPathCapacity = 32;
-void SlotFilePath(std::uint16_t slot, std::span<char, kPathCapacity> path);
+// Paths and numbers are built in texts of this capacity.
+inline constexpr std::size_t kTextCapacity = 32;
+void SlotFilePath(std::uint16_t slot, std::span<char, kTextCapacity> path);
 void LoadSlot(std::uint16_t slot);
 DisplayClass ClassifyUnit(std::uint8_t side, std::uint8_t status);
 
@@ -76,7 +77,7 @@ void UpdateInspector();
 
 // Slot list.
 void DrawSlotList(std::uint16_t selectedSlot);
-void BuildSlotDateText(const StampRecord& stamp, std::span<char, kPathCapacity> text);
+void BuildSlotDateText(const StampRecord& stamp, std::span<char, kTextCapacity> text);
 
 // Report.
 extern FileHandle reportHandle;
