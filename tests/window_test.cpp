@@ -289,6 +289,12 @@ TEST_F(RealWindow, KeysReachTheViewerAsOnThePc) {
     EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
     WaitForText(window, 14, 60, "9 ");
   }
+  // With NumLock on the keypad types digits, and with Shift moves again.
+  EXPECT_EQ(Command({"xdotool", "key", "Num_Lock", "KP_7"}), 0);
+  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "37")).data(), 14, 60, 2), "37");
+  EXPECT_EQ(Command({"xdotool", "key", "KP_Home"}), 0);
+  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "47")).data(), 14, 60, 2), "47");
+  EXPECT_EQ(Command({"xdotool", "key", "Num_Lock"}), 0);
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0);
 }
