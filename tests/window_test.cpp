@@ -299,6 +299,24 @@ TEST_F(RealWindow, KeysReachTheViewerAsOnThePc) {
   EXPECT_EQ(Wait(talmerk, 10s), 0);
 }
 
+TEST_F(RealWindow, AltReleasedInAnotherWindowDoesNotStick) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  const Window other = XCreateSimpleWindow(x11, DefaultRootWindow(x11), 0, 0, 100, 100, 0, 0, 0);
+  XMapWindow(x11, other);
+  XSync(x11, False);
+  EXPECT_EQ(Command({"xdotool", "keydown", "alt"}), 0);
+  EXPECT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(other)}), 0);
+  EXPECT_EQ(Command({"xdotool", "keyup", "alt"}), 0);
+  EXPECT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
+  EXPECT_EQ(Command({"xdotool", "key", "x"}), 0);
+  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "78")).data(), 14, 60, 2), "78");  // not Alt+X
+  XDestroyWindow(x11, other);
+  XSync(x11, False);
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0);
+}
+
 TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
   ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "de"}), 0);
   const pid_t talmerk = StartTalmerk();
