@@ -9,6 +9,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +168,7 @@ class RealWindow : public GameDirectory {
     ASSERT_EQ(pipe(fds), 0);
     xServer = fork();
     if (xServer == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // no X server outlives a test that died
       close(fds[0]);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
