@@ -78,7 +78,8 @@ bool OpenWindow(char* why, std::size_t whySize) {
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = FittingScale(usable.w, usable.h);
   window = Quietly([scale] {
     return SDL_CreateWindow("TALMERK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                            kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                            kScreenHeight * scale,
+                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   });
   if (window) renderer = Quietly([] { return SDL_CreateRenderer(window, -1, 0); });
   if (renderer)
@@ -92,6 +93,9 @@ bool OpenWindow(char* why, std::size_t whySize) {
     return false;
   }
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  // Shown only now: making the renderer may replace the native window, and a
+  // window shown before that would flash up once and vanish.
+  SDL_ShowWindow(window);
   for (int i = 0; i < 16; ++i)
     argbPalette[i] = 0xFF000000u | Uint32(kPalette[i].r) << 16 | Uint32(kPalette[i].g) << 8 | kPalette[i].b;
   SDL_StartTextInput();

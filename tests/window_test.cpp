@@ -189,6 +189,7 @@ class RealWindow : public GameDirectory {
     ASSERT_NE(x11, nullptr);
     // A window may go away while it is looked at; that is no reason to stop.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSelectInput(x11, DefaultRootWindow(x11), SubstructureNotifyMask);  // to count mapped windows
   }
 
   static void TearDownTestSuite() {
@@ -206,9 +207,14 @@ class RealWindow : public GameDirectory {
   }
 
   pid_t StartTalmerk() {
+    XSync(x11, True);
     const pid_t pid = Spawn({TALMERK_INSTALLED}, dir, Path("talmerk.log"));
     window = FindWindow(pid);
     EXPECT_NE(window, 0u) << "no window";
+    XSync(x11, False);
+    int mapped = 0;
+    for (XEvent event; XCheckTypedEvent(x11, MapNotify, &event);) ++mapped;
+    EXPECT_EQ(mapped, 1) << "a window flashed up and vanished before the real one";
     EXPECT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
     return pid;
   }
