@@ -179,9 +179,16 @@ class RealWindow : public GameDirectory {
       _exit(127);
     }
     close(fds[1]);
-    pollfd ready{fds[0], POLLIN, 0};
+    // The number and its line end come in two writes, and the server dies if
+    // the pipe is closed between them: read up to the line end.
     char number[16] = {};
-    if (poll(&ready, 1, 15000) == 1) (void)!read(fds[0], number, sizeof number - 1);
+    std::size_t got = 0;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (got < sizeof number - 1 && !std::memchr(number, '\n', got) && poll(&ready, 1, 15000) == 1) {
+      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
     close(fds[0]);
     ASSERT_NE(number[0], '\0') << "Xvfb did not start";
     displayName = ":" + std::string(number, std::strcspn(number, "\n"));
