@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/sdl_backend.h"
 #include "platform/window.h"
+#include "platform/x11_errors.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int FittingScale(int width, int height) {
 }  // namespace
 
 bool OpenWindow(char* why, std::size_t whySize) {
+  ForgiveLateWakeups();
   if (!Quietly([] { return SDL_Init(SDL_INIT_VIDEO) == 0; })) {
     DescribeNoDisplay(why, whySize);
     return false;

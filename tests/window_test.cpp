@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/screen.h"
+#include "platform/x11_errors.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ TEST_F(RealWindow, KeysGiveTheSameReportAndPictureAsReplay) {
   EXPECT_GT(downs, 1) << "the held key did not repeat";
   EXPECT_EQ(TextOf(indices.data(), 11, 25, 1), "2");
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
-  EXPECT_EQ(Wait(talmerk, 10s), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(ReadFile("talmerk.log"), "");
 
   const std::string report = ReadFile("TALMERK!.TXT");
@@ -274,13 +275,45 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
   close.xclient.data.l[1] = CurrentTime;
   XSendEvent(x11, window, False, NoEventMask, &close);
   XFlush(x11);
-  EXPECT_EQ(Wait(talmerk, 10s), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 
   talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
   kill(talmerk, SIGTERM);
-  EXPECT_EQ(Wait(talmerk, 10s), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(ReadFile("talmerk.log"), "");
+}
+
+// SDL's wakeup can reach the server after the window is gone, when the
+// program ends; that must not change its exit status, but other errors must
+// still end it as Xlib's own handler does.
+TEST_F(RealWindow, OnlyALateWakeupIsForgiven) {
+  for (const bool thenAnotherError : {false, true}) {
+    SCOPED_TRACE(thenAnotherError ? "then another error" : "a late wakeup alone");
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);
+      XSetErrorHandler(nullptr);  // Xlib's own, as in a program just started
+      ForgiveLateWakeups();
+      Display* display = XOpenDisplay(displayName.c_str());
+      if (!display) _exit(2);
+      const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+      XDestroyWindow(display, gone);
+      XEvent wakeup{};
+      wakeup.xclient.type = ClientMessage;
+      wakeup.xclient.window = gone;
+      wakeup.xclient.format = 32;
+      XSendEvent(display, gone, False, NoEventMask, &wakeup);
+      XSync(display, False);
+      if (thenAnotherError) {
+        XMapWindow(display, gone);
+        XSync(display, False);
+      }
+      _exit(0);
+    }
+    EXPECT_EQ(Wait(child, 10s), thenAnotherError ? 1 : 0);
+  }
 }
 
 TEST_F(RealWindow, KeysReachTheViewerAsOnThePc) {
@@ -311,7 +344,7 @@ TEST_F(RealWindow, KeysReachTheViewerAsOnThePc) {
   EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "47")).data(), 14, 60, 2), "47");
   EXPECT_EQ(Command({"xdotool", "key", "Num_Lock"}), 0);
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
-  EXPECT_EQ(Wait(talmerk, 10s), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
 TEST_F(RealWindow, AltReleasedInAnotherWindowDoesNotStick) {
@@ -329,7 +362,7 @@ TEST_F(RealWindow, AltReleasedInAnotherWindowDoesNotStick) {
   XDestroyWindow(x11, other);
   XSync(x11, False);
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
-  EXPECT_EQ(Wait(talmerk, 10s), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
 TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
@@ -340,7 +373,7 @@ TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
   const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "79");
   EXPECT_EQ(TextOf(Indices(shown).data(), 14, 60, 2), "79");
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
-  EXPECT_EQ(Wait(talmerk, 10s), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
 }
 
