@@ -1,5 +1,5 @@
 // Timings of the viewer off-screen, beside the physical floor of the same work.
-// Run by hand: build/talmerk-bench
+// Run by hand: build/test/talmerk-bench
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
