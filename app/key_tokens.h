@@ -1,10 +1,12 @@
 #pragma once
-// Key scripts for talmerk-replay: blank-separated tokens, one per key press.
-#include <cstdint>
+// Input scripts for talmerk-replay: tokens separated by blanks, tabs or line
+// ends, one per key press, click or file change.
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Appends the ReadKey results of tokens to keys. On an unknown token returns
-// false and sets badToken.
-bool ParseKeyTokens(std::string_view tokens, std::vector<std::uint8_t>& keys, std::string& badToken);
+#include "platform/screen.h"
+
+// Appends the events of tokens to events. On an unknown token returns false
+// and sets badToken.
+bool ParseKeyTokens(std::string_view tokens, std::vector<InputEvent>& events, std::string& badToken);

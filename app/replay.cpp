@@ -9,7 +9,7 @@
 
 #include "app/key_tokens.h"
 #include "platform/files.h"
-#include "platform/offscreen.h"
+#include "platform/offscreen/offscreen.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     *target = argv[++i];
   }
 
-  std::vector<std::uint8_t> keys;
+  std::vector<InputEvent> keys;
   std::string badToken;
   if (!ParseKeyTokens(tokens, keys, badToken)) return UsageError("unknown key token ", badToken.c_str());
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  SetKeyScript(keys);
+  SetInputScript(keys);
   RunViewer();
   CloseAllFiles();
 

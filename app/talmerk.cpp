@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "platform/window.h"
+#include "platform/sdl/sdl_window.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/offscreen.h"
+#include "platform/pc_keys.h"
+#include "platform/offscreen/offscreen.h"
 #include "platform/screen.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_parts.h"
@@ -93,10 +94,11 @@ BENCHMARK(BM_LoadSlot);
 void RunKeys(benchmark::State& state, std::uint8_t extended) {
   Directory();
   constexpr int kKeys = 1000;
-  std::vector<std::uint8_t> keys;
-  for (int i = 0; i < kKeys; ++i) keys.insert(keys.end(), {0, extended});
+  std::vector<InputEvent> keys;
+  for (int i = 0; i < kKeys; ++i)
+    keys.insert(keys.end(), {{InputEvent::kKey, pc::kExtended, 0, 0, 0}, {InputEvent::kKey, extended, 0, 0, 0}});
   for (auto _ : state) {
-    SetKeyScript(keys);
+    SetInputScript(keys);
     RunViewer();
   }
   state.counters["per_key"] =
@@ -104,10 +106,10 @@ void RunKeys(benchmark::State& state, std::uint8_t extended) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_SlotChangeKey(benchmark::State& state) { RunKeys(state, 0x51); }  // PgDn
+void BM_SlotChangeKey(benchmark::State& state) { RunKeys(state, pc::kPageDown); }
 BENCHMARK(BM_SlotChangeKey)->Unit(benchmark::kMillisecond);
 
-void BM_ArrowKey(benchmark::State& state) { RunKeys(state, 0x4D); }  // Right
+void BM_ArrowKey(benchmark::State& state) { RunKeys(state, pc::kRight); }
 BENCHMARK(BM_ArrowKey)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,10 +2,11 @@
 // the viewer runs on them off-screen.
 //
 // Input: 3 bytes giving each slot 2 bits (0 no folder, 1 a unit-position
-// file, 2 a folder named TALMERK.DAT, 3 GAME_<n> a plain file) and, in the
-// top bits of the third byte, whether TALMERK!.TXT is a folder; then for each
-// slot with a file a 2-byte little-endian length and that many bytes; the rest
-// is the key script.
+// file, 2 a folder named TALMERK.DAT, 3 GAME_<n> a plain file) and, in bit 4
+// of the third byte, whether TALMERK!.TXT is a folder; then for each slot with
+// a file a 2-byte little-endian length and that many bytes; the rest is the
+// input script: a byte per key, except FEh x y, a click near the panels, and
+// FDh t, files changed.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,15 +14,34 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
-#include "platform/offscreen.h"
+#include "platform/offscreen/offscreen.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_parts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::vector<InputEvent> script;
+
+void ReadScript(const std::uint8_t* data, std::size_t size) {
+  script.clear();
+  for (std::size_t at = 0; at < size; ++at) {
+    if (data[at] == 0xFE && at + 2 < size) {
+      script.push_back({InputEvent::kClick, 0, static_cast<std::int16_t>(96 + data[at + 1]),
+                        static_cast<std::int16_t>(66 + data[at + 2] % 72), 0});
+      at += 2;
+    } else if (data[at] == 0xFD && at + 1 < size) {
+      script.push_back({InputEvent::kFilesChanged, 0, 0, 0, static_cast<std::uint16_t>(data[at + 1] << 3)});
+      ++at;
+    } else {
+      script.push_back({InputEvent::kKey, data[at], 0, 0, 0});
+    }
+  }
+}
 
 const fs::path& WorkDirectory() {
   static const fs::path work = fs::temp_directory_path() / ("talmerk-fuzz-" + std::to_string(getpid()));
@@ -66,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fs::path back = fs::current_path();
   fs::current_path(work);
-  SetKeyScript(std::span(data + at, std::min<std::size_t>(size - at, 4096)));
+  ReadScript(data + at, std::min<std::size_t>(size - at, 4096));
+  SetInputScript(script);
   RunViewer();
   CloseAllFiles();
   fs::current_path(back);

@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/framebuffer.h"
+#include "platform/backend.h"
 #include "platform/glyph_table.h"
-#include "platform/screen.h"
 
 namespace {
 

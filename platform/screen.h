@@ -36,14 +36,21 @@ void Line(int x1, int y1, int x2, int y2, std::uint8_t colour);
 void Rectangle(int x1, int y1, int x2, int y2, std::uint8_t colour, bool fill);
 
 // Waits for a key. A key without a character code gives 0, and the next call
-// gives its PC scan code.
+// gives its PC scan code. Clicks and file changes that come first are passed
+// over.
 std::uint8_t ReadKey();
 
-// The framebuffer, row by row: kScreenWidth * kScreenHeight colour indices.
-const std::uint8_t* ScreenPixels();
-
-// The 16 colours as 8-bit red, green, blue.
-struct Rgb {
-  std::uint8_t r, g, b;
+// What the user can do besides typing: click a screen pixel, or save the game.
+struct InputEvent {
+  enum Kind : std::uint8_t { kKey, kClick, kFilesChanged } kind;
+  std::uint8_t key;     // kKey: one byte of the key stream, as ReadKey gives it
+  std::int16_t x, y;    // kClick: the screen pixel
+  std::uint16_t tags;   // kFilesChanged: a bit for each watched file that changed
 };
-extern const Rgb kPalette[16];
+// Waits for the next key byte, click or file change.
+InputEvent ReadInput();
+
+// Asks for a kFilesChanged event with bit tag (0 to 15) set whenever the file
+// of this name, or a folder on its way, is written, created, removed or
+// renamed. Where that cannot be watched, nothing is ever reported.
+void WatchFile(std::span<const char> name, unsigned tag);

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "platform/files.h"
-#include "platform/offscreen.h"
+#include "platform/offscreen/offscreen.h"
 #include "tests/session.h"
 #include "viewer/viewer.h"
 
@@ -70,11 +70,11 @@ TEST_F(Allocations, NoneWhileTheViewerRuns) {
   std::string tokens;
   const char* pattern[] = {"PGDN", "RIGHT", "UP", "d", "3", "LEFT", "0", "DOWN", "a", "PGUP", "F10", "ENTER", "9"};
   for (int i = 0; i < 3000; ++i) tokens += std::string(pattern[i % 13]) + " ";
-  const std::vector<std::uint8_t> keys = Keys(tokens);
+  const std::vector<InputEvent> keys = Keys(tokens);
 
   const std::filesystem::path back = std::filesystem::current_path();
   ASSERT_EQ(chdir(dir.c_str()), 0);
-  SetKeyScript(keys);
+  SetInputScript(keys);
   allocations = 0;
   counting = true;
   RunViewer();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/screen.h"
+#include "platform/backend.h"
 #include "tests/session.h"
 
 namespace {

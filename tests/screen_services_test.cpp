@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/glyph_table.h"
-#include "platform/screen.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/key_tokens.h"
 #include "platform/files.h"
 #include "platform/glyph_table.h"
-#include "platform/offscreen.h"
+#include "platform/offscreen/offscreen.h"
 #include "platform/screen.h"
 #include "viewer/viewer.h"
 
@@ -43,8 +43,8 @@ bool SetModified(const std::string& path, int year, int month, int day, int hour
   return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-std::vector<std::uint8_t> Keys(const std::string& tokens) {
-  std::vector<std::uint8_t> keys;
+std::vector<InputEvent> Keys(const std::string& tokens) {
+  std::vector<InputEvent> keys;
   std::string bad;
   EXPECT_TRUE(ParseKeyTokens(tokens, keys, bad)) << bad;
   return keys;
@@ -77,10 +77,10 @@ std::string GameDirectory::ReadFile(const std::string& relative) const {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void GameDirectory::Run(const std::vector<std::uint8_t>& keys) {
+void GameDirectory::Run(const std::vector<InputEvent>& keys) {
   const std::filesystem::path back = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  SetKeyScript(keys);
+  SetInputScript(keys);
   RunViewer();
   CloseAllFiles();
   std::filesystem::current_path(back);

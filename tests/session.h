@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen.h"
+
 // One 14-byte unit record.
 std::vector<std::uint8_t> Record(int row, int column, int level, int side, int status);
 std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b);
 // Sets a file's modification time, given in UTC; false if it cannot.
 bool SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second);
 // Key tokens as talmerk-replay takes them.
-std::vector<std::uint8_t> Keys(const std::string& tokens);
+std::vector<InputEvent> Keys(const std::string& tokens);
 
 class GameDirectory : public ::testing::Test {
  protected:
@@ -29,7 +31,7 @@ class GameDirectory : public ::testing::Test {
   // The whole file, or "<missing>".
   std::string ReadFile(const std::string& relative) const;
   // Runs the viewer on keys; the screen is then as it stood when ESC was read.
-  void Run(const std::vector<std::uint8_t>& keys);
+  void Run(const std::vector<InputEvent>& keys);
   void Run(const std::string& tokens) { Run(Keys(tokens)); }
 
   std::string dir;

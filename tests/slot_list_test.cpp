@@ -1,7 +1,7 @@
 // The save-slot list with the dates of the slots' files.
 #include <filesystem>
 
-#include "platform/offscreen.h"
+#include "platform/offscreen/offscreen.h"
 #include "tests/session.h"
 #include "viewer/viewer_parts.h"
 
@@ -10,7 +10,7 @@ namespace {
 class SlotList : public GameDirectory {
  protected:
   void TearDown() override {
-    SetKeyHook(nullptr);
+    SetInputHook(nullptr);
     GameDirectory::TearDown();
   }
 
@@ -70,7 +70,7 @@ TEST_F(SlotList, AChangedOrRemovedFileLeavesNoOldDate) {
   self = this;
   // Between the first and second key the date gets shorter; before the third
   // key the file is gone.
-  SetKeyHook([](std::size_t index) {
+  SetInputHook([](std::size_t index) {
     if (index == 1) self->Stamp(1, 1999, 3, 9, 9, 5);
     if (index == 2) std::filesystem::remove(self->Path("GAME_1/TALMERK.DAT"));
   });

@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/screen.h"
-#include "platform/x11_errors.h"
+#include "platform/backend.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The inspection cursor and its four arrows outside the panels.
 #include "platform/screen.h"
-#include "viewer/viewer_parts.h"
+#include "viewer_parts.h"
 
 MapCursor mapCursor;
 
@@ -95,5 +95,26 @@ void CursorRight() {
 void ResetCursor() {
   DrawRowMarkers(kBlack);
   DrawColumnMarkers(kBlack);
-  mapCursor = {1, 1, 0, 0, 0};
+  mapCursor = kCursorStart;
+}
+
+bool PlaceCursor(int x, int y) {
+  const int row = y - kPanelOriginY;
+  if (row < 0 || row > 63) return false;
+  for (std::uint16_t level = 0; level < kPanelCount; ++level) {
+    const int column = x - (kPanelOriginX + kPanelSpacing * level);
+    if (column < 0 || column > 63) continue;
+    // The markers move as an arrow key moves them: erased, then drawn anew.
+    DrawRowMarkers(kBlack);
+    DrawColumnMarkers(kBlack);
+    mapCursor.x = static_cast<std::uint16_t>(column);
+    mapCursor.y = static_cast<std::uint16_t>(row);
+    mapCursor.level = level;
+    mapCursor.pixelColumn = static_cast<std::uint16_t>(kPanelSpacing * level + column + 1);
+    mapCursor.pixelRow = static_cast<std::uint16_t>(row + 1);
+    DrawRowMarkers(kYellow);
+    DrawColumnMarkers(kYellow);
+    return true;
+  }
+  return false;
 }

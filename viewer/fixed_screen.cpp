@@ -1,8 +1,9 @@
-// The parts of the screen drawn once: title, separators, panels, key help, legend.
+// The parts of the screen drawn once: title, separators, key help, legend,
+// and the panels as they first stand.
 #include <string_view>
 
 #include "platform/screen.h"
-#include "viewer/viewer_parts.h"
+#include "viewer_parts.h"
 
 namespace {
 
@@ -38,18 +39,6 @@ constexpr LegendItem kLegend[] = {
 void Write(std::string_view text) { WriteText(std::span(text.data(), text.size())); }
 
 }  // namespace
-
-void DrawPanelFrame(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height,
-                    std::uint8_t colour) {
-  Rectangle(x, y, x + width, y + height, colour, false);
-  Rectangle(x + 1, y + 1, x + width - 1, y + height - 1, kBlack, true);
-}
-
-void DrawPanels() {
-  for (int k = 0; k < kPanelCount; ++k)
-    DrawPanelFrame(static_cast<std::uint16_t>(kPanelOriginX + kPanelSpacing * k), kPanelOriginY, 65, 65,
-                   kWhite);
-}
 
 void DrawFixedScreen() {
   GotoCell(1, 1);

@@ -1,7 +1,7 @@
 // The cell inspector: the side and status of every unit on the cursor's cell,
 // and the cell's coordinates under the panels.
 #include "platform/screen.h"
-#include "viewer/viewer_parts.h"
+#include "viewer_parts.h"
 
 namespace {
 

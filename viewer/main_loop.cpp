@@ -1,7 +1,8 @@
 // The main procedure: start-up, the key loop and the key commands.
+#include "platform/pc_keys.h"
 #include "platform/screen.h"
-#include "viewer/viewer.h"
-#include "viewer/viewer_parts.h"
+#include "viewer.h"
+#include "viewer_parts.h"
 
 namespace {
 
@@ -16,30 +17,25 @@ struct KeyCommand {
 // Character codes and scan codes share one code space, so H, P, K, M, I and Q
 // act as the arrows and pages, and F10 as D.
 constexpr KeyCommand kKeyCommands[] = {
-    {0x1B, Command::Leave, 0},        {0x44, Command::Report, 0},      {0x64, Command::Report, 0},
-    {0x48, Command::Up, 0},           {0x50, Command::Down, 0},        {0x4B, Command::Left, 0},
-    {0x4D, Command::Right, 0},        {0x49, Command::PreviousSlot, 0}, {0x51, Command::NextSlot, 0},
-    {0x31, Command::SelectSlot, 1},   {0x32, Command::SelectSlot, 2},  {0x33, Command::SelectSlot, 3},
-    {0x34, Command::SelectSlot, 4},   {0x35, Command::SelectSlot, 5},  {0x36, Command::SelectSlot, 6},
-    {0x37, Command::SelectSlot, 7},   {0x38, Command::SelectSlot, 8},  {0x39, Command::SelectSlot, 9},
-    {0x30, Command::SelectSlot, 10},
+    {pc::kEscape, Command::Leave, 0},     {'D', Command::Report, 0},         {'d', Command::Report, 0},
+    {pc::kUp, Command::Up, 0},            {pc::kDown, Command::Down, 0},     {pc::kLeft, Command::Left, 0},
+    {pc::kRight, Command::Right, 0},      {pc::kPageUp, Command::PreviousSlot, 0},
+    {pc::kPageDown, Command::NextSlot, 0}, {'1', Command::SelectSlot, 1},   {'2', Command::SelectSlot, 2},
+    {'3', Command::SelectSlot, 3},        {'4', Command::SelectSlot, 4},     {'5', Command::SelectSlot, 5},
+    {'6', Command::SelectSlot, 6},        {'7', Command::SelectSlot, 7},     {'8', Command::SelectSlot, 8},
+    {'9', Command::SelectSlot, 9},        {'0', Command::SelectSlot, 10},
 };
 
 std::uint16_t selectedSlot;
 std::uint8_t key;
-std::uint8_t lastKey;
-bool firstPass;
+
+// What the viewer does after one wait.
+enum class Step { kLoad, kCursor, kSlotList, kLeave };
 
 const KeyCommand* FindCommand(std::uint8_t code) {
   for (const KeyCommand& entry : kKeyCommands)
     if (entry.code == code) return &entry;
   return nullptr;
-}
-
-bool IsArrow(std::uint8_t code) {
-  const KeyCommand* entry = FindCommand(code);
-  return entry && (entry->command == Command::Up || entry->command == Command::Down ||
-                   entry->command == Command::Left || entry->command == Command::Right);
 }
 
 // The code in hexadecimal after the key help, always two columns wide so that
@@ -53,53 +49,65 @@ void ShowKeyCode(std::uint8_t code) {
   WriteText(text);
 }
 
-// An extended key comes as 0 and then its scan code.
-std::uint8_t ReadKeyCode() {
-  const std::uint8_t first = ReadKey();
-  return first != 0 ? first : ReadKey();
-}
-
-const KeyCommand& ReadAcceptedKey() {
-  for (;;) {
-    key = ReadKeyCode();
-    ShowKeyCode(key);
-    if (const KeyCommand* entry = FindCommand(key)) return *entry;
-  }
-}
-
-// False for ESC.
-bool CarryOut(const KeyCommand& entry) {
+Step CarryOut(const KeyCommand& entry) {
   switch (entry.command) {
     case Command::Leave:
-      return false;
+      return Step::kLeave;
     case Command::Report:
       BeginReport();
-      break;
+      return Step::kLoad;
     case Command::Up:
       CursorUp();
-      break;
+      return Step::kCursor;
     case Command::Down:
       CursorDown();
-      break;
+      return Step::kCursor;
     case Command::Left:
       CursorLeft();
-      break;
+      return Step::kCursor;
     case Command::Right:
       CursorRight();
-      break;
+      return Step::kCursor;
     case Command::PreviousSlot:
       selectedSlot = selectedSlot == 1 ? kSlotCount : selectedSlot - 1;
       ResetCursor();
-      break;
+      return Step::kLoad;
     case Command::NextSlot:
       selectedSlot = selectedSlot == kSlotCount ? 1 : selectedSlot + 1;
       ResetCursor();
-      break;
+      return Step::kLoad;
     case Command::SelectSlot:
       selectedSlot = entry.slot;
-      break;
+      return Step::kLoad;
   }
-  return true;
+  return Step::kLoad;
+}
+
+// Waits until something calls for a step: an accepted key, a click on a
+// cell, or a changed slot file. Other keys only show their code.
+Step NextStep() {
+  for (;;) {
+    const InputEvent event = ReadInput();
+    switch (event.kind) {
+      case InputEvent::kKey:
+        // An extended key comes as 0 and then its scan code.
+        key = event.key != pc::kExtended ? event.key : ReadKey();
+        ShowKeyCode(key);
+        if (const KeyCommand* entry = FindCommand(key)) return CarryOut(*entry);
+        break;
+      case InputEvent::kClick:
+        if (PlaceCursor(event.x, event.y)) return Step::kCursor;
+        break;
+      case InputEvent::kFilesChanged:
+        // A save of the slot shown loads it again, as its digit would.
+        return (event.tags >> selectedSlot) & 1 ? Step::kLoad : Step::kSlotList;
+    }
+  }
+}
+
+void DrawCursorMarkers() {
+  DrawRowMarkers(kYellow);
+  DrawColumnMarkers(kYellow);
 }
 
 void StartUp() {
@@ -107,38 +115,45 @@ void StartUp() {
   selectedSlot = 1;
   unitTable.count = 0;
   reportHandle = kNoFile;
-  mapCursor = {1, 1, 0, 0, 0};
+  mapCursor = kCursorStart;
   key = 0;
-  lastKey = 0;
   SetTextColour(kWhite);
   DrawFixedScreen();
-  firstPass = true;
+  // A slot's file is watched under its slot number.
+  for (std::uint16_t slot = 1; slot <= kSlotCount; ++slot) {
+    char path[kTextCapacity];
+    SlotFilePath(slot, path);
+    WatchFile(path, slot);
+  }
 }
 
 }  // namespace
 
 void RunViewer() {
   StartUp();
-  for (;;) {
-    DrawSlotList(selectedSlot);
-    DrawRowMarkers(kYellow);
-    DrawColumnMarkers(kYellow);
-    // The first pass loads slot 1 without waiting for a key.
-    key = 0;
-    for (;;) {
-      if (!firstPass && !CarryOut(ReadAcceptedKey())) {
-        LeaveGraphics();
-        return;
-      }
-      lastKey = key;
-      firstPass = false;
-      DrawRowMarkers(kYellow);
-      DrawColumnMarkers(kYellow);
-      if (!IsArrow(lastKey)) break;
-      UpdateInspector();
+  DrawSlotList(selectedSlot);
+  DrawCursorMarkers();
+  // The first pass loads slot 1 without waiting for a key.
+  for (Step step = Step::kLoad; step != Step::kLeave; step = NextStep()) {
+    switch (step) {
+      case Step::kCursor:
+        DrawCursorMarkers();
+        UpdateInspector();
+        break;
+      case Step::kLoad:
+        DrawCursorMarkers();
+        LoadSlot(selectedSlot);
+        // After the load, so that the inspector lists the units now shown.
+        UpdateInspector();
+        DrawSlotList(selectedSlot);
+        DrawCursorMarkers();
+        break;
+      case Step::kSlotList:
+        DrawSlotList(selectedSlot);
+        break;
+      case Step::kLeave:
+        break;
     }
-    // The inspector follows the load, so that it lists the units now shown.
-    LoadSlot(selectedSlot);
-    UpdateInspector();
   }
+  LeaveGraphics();
 }

@@ -2,7 +2,7 @@
 // its slot's file.
 #include <string_view>
 
-#include "viewer/viewer_parts.h"
+#include "viewer_parts.h"
 
 FileHandle reportHandle = kNoFile;
 

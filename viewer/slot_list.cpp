@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/screen.h"
-#include "viewer/viewer_parts.h"
+#include "viewer_parts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // from its side and status codes.
 #include <initializer_list>
 
-#include "viewer/viewer_parts.h"
+#include "viewer_parts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A unit's five-pixel marker on the panel of its level.
 #include "platform/screen.h"
-#include "viewer/viewer_parts.h"
+#include "viewer_parts.h"
 
 namespace {
 

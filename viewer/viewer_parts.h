@@ -1,10 +1,13 @@
 #pragma once
-// What the parts of the viewer call in one another. All state is module-level,
-// one instance each, set up again by RunViewer's start-up.
+// What the parts of the viewer call in one another, and the one header of
+// the viewer's insides that tests, benchmarks and the fuzzer may include.
+// All state is module-level, one instance each, set up again by RunViewer's
+// start-up.
 #include <cstdint>
 #include <span>
 
 #include "platform/files.h"
+#include "platform/screen.h"
 
 // Geometry shared by the panels, the markers and the cursor.
 inline constexpr int kPanelOriginX = 100;
@@ -66,6 +69,8 @@ struct MapCursor {
   std::uint16_t level;
 };
 extern MapCursor mapCursor;
+// The first cell of panel 0.
+inline constexpr MapCursor kCursorStart{1, 1, 0, 0, 0};
 void DrawRowMarkers(std::uint8_t colour);
 void DrawColumnMarkers(std::uint8_t colour);
 void CursorUp();
@@ -73,6 +78,9 @@ void CursorDown();
 void CursorLeft();
 void CursorRight();
 void ResetCursor();
+// Puts the cursor on the cell whose marker centre is screen pixel (x, y),
+// moving its markers; false, and nothing changed, off the cells.
+bool PlaceCursor(int x, int y);
 void UpdateInspector();
 
 // Slot list.

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "platform/offscreen.h"
-#include "platform/screen.h"
+#include "platform/offscreen/offscreen.h"
+#include "platform/backend.h"
 
 bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
   FILE* out = std::fopen(path, "wb");

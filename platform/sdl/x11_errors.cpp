@@ -2,7 +2,7 @@
 // second X connection. When the program ends, that send can reach the server
 // after the window is gone. The BadWindow it earns is harmless, but Xlib's
 // default handler would print it and end the program with status 1.
-#include "platform/x11_errors.h"
+#include "platform/sdl/x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>

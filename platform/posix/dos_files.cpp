@@ -1,11 +1,6 @@
-// DOS-style files on a POSIX file system.
-//
-// Names such as ".\GAME_1\TALMERK.DAT" are looked up under the current
-// directory one component at a time: an entry of exactly that name if there is
-// one, else the entry that matches it ignoring ASCII case and sorts first by
-// bytes. Reads and writes go through a buffer per handle, so reading a file
-// record by record costs a few system calls, not one per record.
-#include <dirent.h>
+// DOS-style files on Linux: 16-bit handles over file descriptors. Reads and
+// writes go through a buffer per handle, so reading a file record by record
+// costs a few system calls, not one per record.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -16,11 +11,10 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/posix/dos_names.h"
 
 namespace {
 
-constexpr std::size_t kNameLimit = 64;   // DOS uses at most this much of a name
-constexpr std::size_t kHostPathSize = 256;
 constexpr int kMaxFiles = 8;
 constexpr std::size_t kBufferSize = 65536;  // one RdBin of any count fits
 
@@ -37,104 +31,6 @@ struct OpenFile {
 };
 
 OpenFile files[kMaxFiles];
-alignas(8) char directoryEntries[32768];
-
-// The exact host spelling of a DOS name: separators become '/', leading ones
-// and "." components are dropped. False when it does not fit.
-bool ExactHostPath(std::span<const char> name, char (&path)[kHostPathSize]) {
-  std::size_t length = 0;
-  const std::size_t limit = std::min(name.size(), kNameLimit);
-  std::size_t i = 0;
-  while (i < limit && name[i] != '\0') {
-    if (name[i] == '\\' || name[i] == '/') {
-      ++i;
-      continue;
-    }
-    std::size_t componentEnd = i;
-    while (componentEnd < limit && name[componentEnd] != '\0' && name[componentEnd] != '\\' &&
-           name[componentEnd] != '/')
-      ++componentEnd;
-    const bool dot = componentEnd - i == 1 && name[i] == '.';
-    if (!dot) {
-      if (length + (componentEnd - i) + 2 > kHostPathSize) return false;
-      if (length > 0) path[length++] = '/';
-      std::memcpy(path + length, name.data() + i, componentEnd - i);
-      length += componentEnd - i;
-    }
-    i = componentEnd;
-  }
-  if (length == 0) path[length++] = '.';
-  path[length] = '\0';
-  return true;
-}
-
-bool SameIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
-// Looks for component in directory; writes the spelling found into match.
-bool FindEntry(const char* directory, const char* component, char* match, std::size_t room) {
-  const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool found = false, exact = false;
-  ssize_t bytes;
-  while (!exact && (bytes = getdents64(fd, directoryEntries, sizeof directoryEntries)) > 0) {
-    for (ssize_t at = 0; at < bytes;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(directoryEntries + at);
-      at += entry->d_reclen;
-      const char* entryName = entry->d_name;
-      if (std::strcmp(entryName, component) == 0) {
-        exact = true;
-      } else if (!SameIgnoringCase(entryName, component) ||
-                 (found && std::strcmp(entryName, match) >= 0)) {
-        continue;
-      }
-      if (std::strlen(entryName) >= room) continue;
-      std::strcpy(match, entryName);
-      found = true;
-      if (exact) break;
-    }
-  }
-  close(fd);
-  return found;
-}
-
-// Resolves the exact host path component by component. With keepMissingLast a
-// missing last component keeps its spelling (a file about to be created).
-bool FindHostPath(const char (&exact)[kHostPathSize], char (&found)[kHostPathSize],
-                  bool keepMissingLast) {
-  std::size_t length = 0;
-  const char* component = exact;
-  for (;;) {
-    const char* slash = std::strchr(component, '/');
-    const std::size_t size = slash ? static_cast<std::size_t>(slash - component) : std::strlen(component);
-    char wanted[kHostPathSize];
-    std::memcpy(wanted, component, size);
-    wanted[size] = '\0';
-
-    found[length] = '\0';
-    const char* directory = length == 0 ? "." : found;
-    const std::size_t prefix = length == 0 ? 0 : length + 1;
-    char match[kHostPathSize];
-    if (std::strcmp(wanted, "..") == 0) {
-      std::strcpy(match, wanted);
-    } else if (!FindEntry(directory, wanted, match, kHostPathSize - prefix)) {
-      if (slash || !keepMissingLast) return false;
-      std::strcpy(match, wanted);
-    }
-    if (length > 0) found[length++] = '/';
-    std::strcpy(found + length, match);
-    length += std::strlen(match);
-    if (!slash) return true;
-    component = slash + 1;
-  }
-}
 
 bool NotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 

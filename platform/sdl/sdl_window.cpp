@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/framebuffer.h"
-#include "platform/screen.h"
-#include "platform/sdl_backend.h"
-#include "platform/window.h"
-#include "platform/x11_errors.h"
+#include "platform/backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace {
 
@@ -104,7 +103,10 @@ bool OpenWindow(char* why, std::size_t whySize) {
   return true;
 }
 
-void EnterGraphics() { ResetScreen(); }
+void EnterGraphics() {
+  ResetScreen();
+  ClearInput();
+}
 
 void LeaveGraphics() {
   SDL_DestroyTexture(texture);

@@ -1,5 +1,5 @@
 // The unit-position file of a save slot, read into the unit table.
-#include "viewer/viewer_parts.h"
+#include "viewer_parts.h"
 
 UnitTable unitTable;
 

@@ -1,0 +1,23 @@
+#pragma once
+// DOS names on the host's file system: ".\GAME_1\TALMERK.DAT" becomes a
+// host path under the current directory, found one component at a time: an
+// entry of exactly that name if there is one, else the entry that matches it
+// ignoring ASCII case and sorts first by bytes.
+#include <cstddef>
+#include <span>
+
+inline constexpr std::size_t kHostPathSize = 256;
+
+// The exact host spelling of a DOS name: separators become '/', leading ones
+// and "." components are dropped. False when it does not fit.
+bool ExactHostPath(std::span<const char> name, char (&path)[kHostPathSize]);
+
+// Resolves the exact host path component by component, ignoring case where
+// the exact spelling is missing. With keepMissingLast a missing last
+// component keeps its spelling (a file about to be created).
+bool FindHostPath(const char (&exact)[kHostPathSize], char (&found)[kHostPathSize], bool keepMissingLast);
+
+// Calls visit with the name of every entry of directory; stops early when
+// visit returns false. False if the directory cannot be read.
+using EntryVisitor = bool (*)(const char* name, void* context);
+bool ScanDirectory(const char* directory, EntryVisitor visit, void* context);
