@@ -50,6 +50,9 @@ void PushExtendedKey(std::uint8_t scanCode);
 void PushClick(int x, int y);
 // Files whose watch tags are the set bits of tags changed.
 void PushFilesChanged(std::uint16_t tags);
+// The current directory is another game folder now: the viewer starts again
+// there. Watches set before are the backend's to drop.
+void PushRestart();
 // True when the queue holds something for the viewer.
 bool InputWaiting();
 // Empties the queue (a backend that starts again).

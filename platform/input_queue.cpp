@@ -43,6 +43,8 @@ void PushFilesChanged(std::uint16_t tags) {
 
 bool InputWaiting() { return head != tail; }
 
+void PushRestart() { Push({InputEvent::kRestart, 0, 0, 0, 0}); }
+
 void ClearInput() { head = tail = 0; }
 
 InputEvent ReadInput() {

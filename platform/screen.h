@@ -40,9 +40,11 @@ void Rectangle(int x1, int y1, int x2, int y2, std::uint8_t colour, bool fill);
 // over.
 std::uint8_t ReadKey();
 
-// What the user can do besides typing: click a screen pixel, or save the game.
+// What the user can do besides typing: click a screen pixel, save the game,
+// or point the program at another game folder, which is then the current
+// directory and calls for a fresh start.
 struct InputEvent {
-  enum Kind : std::uint8_t { kKey, kClick, kFilesChanged } kind;
+  enum Kind : std::uint8_t { kKey, kClick, kFilesChanged, kRestart } kind;
   std::uint8_t key;     // kKey: one byte of the key stream, as ReadKey gives it
   std::int16_t x, y;    // kClick: the screen pixel
   std::uint16_t tags;   // kFilesChanged: a bit for each watched file that changed

@@ -30,7 +30,7 @@ std::uint16_t selectedSlot;
 std::uint8_t key;
 
 // What the viewer does after one wait.
-enum class Step { kLoad, kCursor, kSlotList, kLeave };
+enum class Step { kLoad, kCursor, kSlotList, kRestart, kLeave };
 
 const KeyCommand* FindCommand(std::uint8_t code) {
   for (const KeyCommand& entry : kKeyCommands)
@@ -101,6 +101,8 @@ Step NextStep() {
       case InputEvent::kFilesChanged:
         // A save of the slot shown loads it again, as its digit would.
         return (event.tags >> selectedSlot) & 1 ? Step::kLoad : Step::kSlotList;
+      case InputEvent::kRestart:
+        return Step::kRestart;
     }
   }
 }
@@ -110,6 +112,7 @@ void DrawCursorMarkers() {
   DrawColumnMarkers(kYellow);
 }
 
+// The screen and the state as the program starts, in the current directory.
 void StartUp() {
   EnterGraphics();
   selectedSlot = 1;
@@ -125,14 +128,14 @@ void StartUp() {
     SlotFilePath(slot, path);
     WatchFile(path, slot);
   }
+  DrawSlotList(selectedSlot);
+  DrawCursorMarkers();
 }
 
 }  // namespace
 
 void RunViewer() {
   StartUp();
-  DrawSlotList(selectedSlot);
-  DrawCursorMarkers();
   // The first pass loads slot 1 without waiting for a key.
   for (Step step = Step::kLoad; step != Step::kLeave; step = NextStep()) {
     switch (step) {
@@ -140,6 +143,11 @@ void RunViewer() {
         DrawCursorMarkers();
         UpdateInspector();
         break;
+      case Step::kRestart:
+        // A report begun in the folder left behind stays empty, as on ESC.
+        if (reportHandle != kNoFile) Close(reportHandle);
+        StartUp();
+        [[fallthrough]];
       case Step::kLoad:
         DrawCursorMarkers();
         LoadSlot(selectedSlot);

@@ -50,5 +50,8 @@ void WaitForInput() {
     case InputEvent::kFilesChanged:
       PushFilesChanged(event.tags);
       break;
+    case InputEvent::kRestart:
+      PushRestart();
+      break;
   }
 }

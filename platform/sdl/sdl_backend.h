@@ -4,3 +4,9 @@
 
 // Alt+Enter.
 void ToggleFullscreen();
+
+// The keyboard's part of the events.
+void OnKeyDown(const SDL_Keysym& keysym);
+void OnTextInput(const char* text);
+// The window lost the focus: keys held now are released elsewhere.
+void ForgetHeldKeys();

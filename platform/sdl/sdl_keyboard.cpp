@@ -1,4 +1,4 @@
-// SDL events become PC BIOS key codes here, and only here.
+// SDL key events become PC BIOS key codes here, and only here.
 //
 // Printable characters come from SDL's text input, so the user's keyboard
 // layout decides what a key types. Keys without a character give 0 and then
@@ -131,6 +131,8 @@ const PcKey* FindPcKey(SDL_Scancode scancode) {
   return nullptr;
 }
 
+}  // namespace
+
 void OnKeyDown(const SDL_Keysym& keysym) {
   const Uint16 mods = keysym.mod;
   swallowText = false;
@@ -164,6 +166,8 @@ void OnKeyDown(const SDL_Keysym& keysym) {
   }
 }
 
+namespace {
+
 // Decodes one UTF-8 sequence; false at the end or on a malformed one.
 bool NextCharacter(const char*& text, std::uint32_t& character) {
   const auto lead = static_cast<unsigned char>(*text);
@@ -179,6 +183,8 @@ bool NextCharacter(const char*& text, std::uint32_t& character) {
   }
   return true;
 }
+
+}  // namespace
 
 void OnTextInput(const char* text) {
   if (swallowText) {
@@ -196,58 +202,8 @@ void OnTextInput(const char* text) {
   }
 }
 
-void OnWindowEvent(const SDL_WindowEvent& event) {
-  switch (event.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      PresentScreen();
-      break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      // The key-up of a held Alt goes to the other window; forget it here.
-      SDL_SetModState(static_cast<SDL_Keymod>(SDL_GetModState() & (KMOD_NUM | KMOD_CAPS)));
-      swallowText = false;
-      break;
-    default:
-      break;
-  }
+void ForgetHeldKeys() {
+  // The key-up of a held Alt goes to the other window.
+  SDL_SetModState(static_cast<SDL_Keymod>(SDL_GetModState() & (KMOD_NUM | KMOD_CAPS)));
+  swallowText = false;
 }
-
-void Translate(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_KEYDOWN:
-      OnKeyDown(event.key.keysym);
-      break;
-    case SDL_TEXTINPUT:
-      OnTextInput(event.text.text);
-      break;
-    case SDL_WINDOWEVENT:
-      OnWindowEvent(event.window);
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      PresentScreen();
-      break;
-    case SDL_QUIT:  // the window closed, SIGINT or SIGTERM: leave the usual way
-      PushKey(pc::kEscape);
-      break;
-    default:
-      break;
-  }
-}
-
-}  // namespace
-
-void WaitForInput() {
-  PresentScreen();
-  while (!InputWaiting()) {
-    SDL_Event event;
-    if (SDL_WaitEvent(&event))
-      Translate(event);
-    else
-      PushKey(pc::kEscape);  // the event queue is gone: nothing more can come
-  }
-}
-
-// Watching files comes with the live update; until then keys do it all.
-void WatchFile(std::span<const char>, unsigned) {}

@@ -1,0 +1,61 @@
+// The SDL event loop: each event goes to the keyboard, the window or the
+// input queue.
+#include "platform/backend.h"
+#include "platform/pc_keys.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+void OnWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      PresentScreen();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      ForgetHeldKeys();
+      break;
+    default:
+      break;
+  }
+}
+
+void Translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      OnKeyDown(event.key.keysym);
+      break;
+    case SDL_TEXTINPUT:
+      OnTextInput(event.text.text);
+      break;
+    case SDL_WINDOWEVENT:
+      OnWindowEvent(event.window);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      PresentScreen();
+      break;
+    case SDL_QUIT:  // the window closed, SIGINT or SIGTERM: leave the usual way
+      PushKey(pc::kEscape);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void WaitForInput() {
+  PresentScreen();
+  while (!InputWaiting()) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event))
+      Translate(event);
+    else
+      PushKey(pc::kEscape);  // the event queue is gone: nothing more can come
+  }
+}
+
+// Watching files comes with the live update; until then keys do it all.
+void WatchFile(std::span<const char>, unsigned) {}
