@@ -1,9 +1,8 @@
-// The SDL2 window: shows the framebuffer scaled by the largest whole factor
-// that fits, with square pixels, centred on black.
+// The SDL2 window: opening it, full screen, closing it. The picture in it is
+// sdl_present.cpp's.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +15,6 @@
 namespace {
 
 SDL_Window* window;
-SDL_Renderer* renderer;
-SDL_Texture* texture;
-Uint32 argbPalette[16];
 
 // SDL's video back-ends and the GL drivers print on their own while probing
 // ("XDG_RUNTIME_DIR is invalid", loader warnings); the user sees only our line.
@@ -56,10 +52,6 @@ void DescribeNoDisplay(char* why, std::size_t whySize) {
     std::snprintf(why, whySize, "cannot open a window on the display %s", x11 && *x11 ? x11 : wayland);
 }
 
-int FittingScale(int width, int height) {
-  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
-}
-
 }  // namespace
 
 bool OpenWindow(char* why, std::size_t whySize) {
@@ -82,23 +74,15 @@ bool OpenWindow(char* why, std::size_t whySize) {
                             kScreenHeight * scale,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   });
-  if (window) renderer = Quietly([] { return SDL_CreateRenderer(window, -1, 0); });
-  if (renderer)
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                kScreenHeight);
-  if (!texture) {
+  if (!window || !Quietly([] { return StartPresenting(window); })) {
     std::snprintf(why, whySize, "cannot open a window: %s", SDL_GetError());
-    if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return false;
   }
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  // Shown only now: making the renderer may replace the native window, and a
+  // Shown only now: making a renderer may replace the native window, and a
   // window shown before that would flash up once and vanish.
   SDL_ShowWindow(window);
-  for (int i = 0; i < 16; ++i)
-    argbPalette[i] = 0xFF000000u | Uint32(kPalette[i].r) << 16 | Uint32(kPalette[i].g) << 8 | kPalette[i].b;
   SDL_StartTextInput();
   return true;
 }
@@ -109,36 +93,10 @@ void EnterGraphics() {
 }
 
 void LeaveGraphics() {
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
+  StopPresenting();
   SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
   window = nullptr;
   SDL_Quit();
-}
-
-void PresentScreen() {
-  void* target;
-  int pitch;
-  if (SDL_LockTexture(texture, nullptr, &target, &pitch) == 0) {
-    const std::uint8_t* source = ScreenPixels();
-    for (int y = 0; y < kScreenHeight; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target) + y * pitch);
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = argbPalette[source[y * kScreenWidth + x] & 15];
-    }
-    SDL_UnlockTexture(texture);
-  }
-  // The output size in real pixels, so high-density displays stay sharp.
-  int width, height;
-  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
-  const int scale = FittingScale(width, height);
-  const SDL_Rect picture{(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2,
-                         kScreenWidth * scale, kScreenHeight * scale};
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &picture);
-  SDL_RenderPresent(renderer);
 }
 
 void ToggleFullscreen() {
