@@ -91,6 +91,48 @@ TEST_F(SlotList, AChangedOrRemovedFileLeavesNoOldDate) {
   }
 }
 
+// The name lookup remembers what it found in a folder; a folder created,
+// renamed or removed between two keys must show at the second key all the
+// same, whatever the case of its name.
+TEST_F(SlotList, AFolderChangedBetweenKeysIsSeenAtTheNextKey) {
+  struct Case {
+    const char* before;  // the slot's folder before the change, or null for none
+    const char* after;   // renamed to this, or null for removed
+    bool shownAfter;
+  } cases[] = {
+      {nullptr, "game_1", true},   // created
+      {"game_1", "other", false},  // renamed away
+      {"other", "Game_1", true},   // renamed to the slot's name
+      {"game_1", "GAME_1", true},  // renamed to another case
+      {"game_1", nullptr, false},  // removed
+  };
+  static SlotList* self;
+  static const Case* current;
+  self = this;
+  SetInputHook([](std::size_t index) {
+    if (index != 1) return;
+    const Case& c = *current;
+    if (!c.before) {
+      std::filesystem::create_directory(self->Path(c.after));
+      self->WriteFile(std::string(c.after) + "/talmerk.dat", Record(10, 10, 0, 0, 0));
+    } else if (c.after) {
+      std::filesystem::rename(self->Path(c.before), self->Path(c.after));
+    } else {
+      std::filesystem::remove_all(self->Path(c.before));
+    }
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before ? c.before : "(none)") + " to " + (c.after ? c.after : "(none)"));
+    for (const char* name : {"game_1", "Game_1", "GAME_1", "other"}) std::filesystem::remove_all(Path(name));
+    if (c.before) std::filesystem::create_directory(Path(c.before));
+    if (c.before) WriteFile(std::string(c.before) + "/talmerk.dat", Record(10, 10, 0, 0, 0));
+    current = &c;
+    Run("1 1");
+    EXPECT_EQ(Text(3, 63, 1) != " ", c.shownAfter);
+    EXPECT_EQ(Pixel(110, 80), c.shownAfter ? 2 : 0);  // the unit's marker, a live soldier
+  }
+}
+
 TEST(SlotDateText, DamagedMonthsHaveNoName) {
   struct Case {
     StampRecord stamp;

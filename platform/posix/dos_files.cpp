@@ -1,6 +1,8 @@
 // DOS-style files on Linux: 16-bit handles over file descriptors. Reads and
 // writes go through a buffer per handle, so reading a file record by record
-// costs a few system calls, not one per record.
+// costs a few system calls, not one per record. A file opened for reading
+// gets its descriptor at its first read: the slot list only stamps its
+// files, and a stamp needs no descriptor.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -19,7 +21,10 @@ constexpr int kMaxFiles = 8;
 constexpr std::size_t kBufferSize = 65536;  // one RdBin of any count fits
 
 struct OpenFile {
-  int fd = -1;
+  bool inUse = false;
+  int fd = -1;  // reading: -1 until the first read
+  bool unreadable = false;  // the first read could not open it as a regular file
+  char path[kHostPathSize];  // reading: the resolved name, opened at the first read
   bool writing = false;
   bool writeFailed = false;
   bool haveTime = false;
@@ -41,6 +46,54 @@ int OpenHost(const char* path, int flags) {
   return fd;
 }
 
+// The last name FileExists resolved, with what lstat said of it, for the
+// OpenRead that follows: a load tests its file and then opens it.
+struct Resolution {
+  char name[kHostPathSize];
+  char path[kHostPathSize];
+  struct stat status;
+  bool haveStatus;  // status is the file's own, not a symbolic link's
+};
+Resolution lastResolution;
+
+bool SameName(const Resolution& resolution, std::span<const char> name) {
+  std::size_t i = 0;
+  for (; i < name.size() && name[i] != '\0'; ++i)
+    if (i + 1 >= kHostPathSize || resolution.name[i] != name[i]) return false;
+  return resolution.name[i] == '\0';
+}
+
+void KeepResolution(std::span<const char> name, const char* path, const struct stat* status) {
+  const std::size_t length = std::min(std::size_t{kHostPathSize - 1},
+                                      static_cast<std::size_t>(std::find(name.begin(), name.end(), '\0') - name.begin()));
+  std::memcpy(lastResolution.name, name.data(), length);
+  lastResolution.name[length] = '\0';
+  std::strcpy(lastResolution.path, path);
+  lastResolution.haveStatus = status && !S_ISLNK(status->st_mode);
+  if (lastResolution.haveStatus) lastResolution.status = *status;
+}
+
+// The host path of a DOS name for reading, with its status; false if there
+// is no such file.
+bool ResolveForReading(std::span<const char> name, char (&path)[kHostPathSize], struct stat& status) {
+  const bool known = lastResolution.name[0] != '\0' && SameName(lastResolution, name);
+  lastResolution.name[0] = '\0';
+  if (known) {
+    std::strcpy(path, lastResolution.path);
+    if (lastResolution.haveStatus) {
+      status = lastResolution.status;
+      return true;
+    }
+    return stat(path, &status) == 0;
+  }
+  char exact[kHostPathSize];
+  if (!ExactHostPath(name, exact)) return false;
+  std::strcpy(path, exact);
+  if (stat(path, &status) == 0) return true;
+  if (!NotFound(errno) || !FindHostPath(exact, path, false)) return false;
+  return stat(path, &status) == 0;
+}
+
 // Opens a DOS name: the exact spelling at once, the slower look-up only when
 // that spelling is not there.
 int OpenDosName(std::span<const char> name, int flags) {
@@ -56,7 +109,9 @@ int OpenDosName(std::span<const char> name, int flags) {
 FileHandle Adopt(int fd, bool writing, const struct stat* status) {
   for (int i = 0; i < kMaxFiles; ++i) {
     OpenFile& file = files[i];
-    if (file.fd >= 0) continue;
+    if (file.inUse) continue;
+    file.inUse = true;
+    file.unreadable = false;
     file.fd = fd;
     file.writing = writing;
     file.writeFailed = false;
@@ -67,13 +122,27 @@ FileHandle Adopt(int fd, bool writing, const struct stat* status) {
     if (status) file.modified = status->st_mtim;
     return static_cast<FileHandle>(i);
   }
-  close(fd);
+  if (fd >= 0) close(fd);
   return kNoFile;
 }
 
 OpenFile* Lookup(FileHandle handle) {
-  if (handle >= kMaxFiles || files[handle].fd < 0) return nullptr;
+  if (handle >= kMaxFiles || !files[handle].inUse) return nullptr;
   return &files[handle];
+}
+
+// The first read opens the file, and checks on the descriptor that reads it
+// that it is still a regular file: it may have been replaced since OpenRead.
+bool OpenForReading(OpenFile& file) {
+  if (file.fd >= 0) return true;
+  if (file.unreadable) return false;
+  file.fd = OpenHost(file.path, O_RDONLY);
+  struct stat status;
+  if (file.fd >= 0 && fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode)) return true;
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+  file.unreadable = true;
+  return false;
 }
 
 void Flush(OpenFile& file) {
@@ -106,19 +175,18 @@ void WriteBytes(FileHandle handle, const char* bytes, std::size_t count) {
 }  // namespace
 
 FileHandle OpenRead(std::span<const char> name) {
-  const int fd = OpenDosName(name, O_RDONLY);
-  if (fd < 0) return kNoFile;
+  char path[kHostPathSize];
+  struct stat status;
   // Directories, FIFOs and devices are refused: reading one could block or
   // never end.
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return kNoFile;
-  }
-  return Adopt(fd, false, &status);
+  if (!ResolveForReading(name, path, status) || !S_ISREG(status.st_mode)) return kNoFile;
+  const FileHandle handle = Adopt(-1, false, &status);
+  if (handle != kNoFile) std::strcpy(files[handle].path, path);
+  return handle;
 }
 
 FileHandle Create(std::span<const char> name) {
+  lastResolution.name[0] = '\0';
   const int fd = OpenDosName(name, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return kNoFile;
   struct stat status;
@@ -129,8 +197,9 @@ void Close(FileHandle handle) {
   OpenFile* file = Lookup(handle);
   if (!file) return;
   if (file->writing) Flush(*file);
-  close(file->fd);
+  if (file->fd >= 0) close(file->fd);
   file->fd = -1;
+  file->inUse = false;
 }
 
 void CloseAllFiles() {
@@ -141,22 +210,27 @@ std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint
   OpenFile* file = Lookup(handle);
   if (!file || file->writing) return 0;
   const std::size_t wanted = std::min<std::size_t>(count, buffer.size());
-  if (file->end - file->start < wanted) {
-    // Refill behind the bytes still buffered, so that a failed read leaves
-    // the caller's array as it was.
-    std::memmove(file->buffer, file->buffer + file->start, file->end - file->start);
-    file->end -= file->start;
-    file->start = 0;
-    // Only regular files are read, and on those a short read is the end:
-    // no further call is needed to learn it.
-    while (file->end < wanted && !file->atEnd) {
-      const std::size_t room = kBufferSize - file->end;
-      const ssize_t n = read(file->fd, file->buffer + file->end, room);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return 0;
-      file->atEnd = static_cast<std::size_t>(n) < room;
-      file->end += static_cast<std::size_t>(n);
-    }
+  if (file->end - file->start >= wanted) {
+    // The usual case: the bytes are in the buffer already.
+    std::memcpy(buffer.data(), file->buffer + file->start, wanted);
+    file->start += wanted;
+    return static_cast<std::uint16_t>(wanted);
+  }
+  if (!OpenForReading(*file)) return 0;
+  // Refill behind the bytes still buffered, so that a failed read leaves
+  // the caller's array as it was.
+  std::memmove(file->buffer, file->buffer + file->start, file->end - file->start);
+  file->end -= file->start;
+  file->start = 0;
+  // Only regular files are read, and on those a short read is the end:
+  // no further call is needed to learn it.
+  while (file->end < wanted && !file->atEnd) {
+    const std::size_t room = kBufferSize - file->end;
+    const ssize_t n = read(file->fd, file->buffer + file->end, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return 0;
+    file->atEnd = static_cast<std::size_t>(n) < room;
+    file->end += static_cast<std::size_t>(n);
   }
   const std::size_t delivered = std::min(wanted, file->end - file->start);
   std::memcpy(buffer.data(), file->buffer + file->start, delivered);
@@ -165,13 +239,19 @@ std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint
 }
 
 bool FileExists(std::span<const char> name) {
+  lastResolution.name[0] = '\0';
   char exact[kHostPathSize];
   if (!ExactHostPath(name, exact)) return false;
   struct stat status;
-  if (lstat(exact, &status) == 0) return true;
+  if (lstat(exact, &status) == 0) {
+    KeepResolution(name, exact, &status);
+    return true;
+  }
   if (!NotFound(errno)) return false;
   char found[kHostPathSize];
-  return FindHostPath(exact, found, false);
+  if (!FindHostPath(exact, found, false)) return false;
+  KeepResolution(name, found, nullptr);
+  return true;
 }
 
 bool FileStamp(FileHandle handle, StampRecord& stamp) {

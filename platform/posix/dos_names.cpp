@@ -1,7 +1,11 @@
 // Case-insensitive lookup of DOS names on a case-sensitive file system.
 #include "platform/posix/dos_names.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,32 +22,148 @@ bool SameIgnoringCase(const char* a, const char* b) {
   }
 }
 
-struct Search {
-  const char* component;
-  char* match;
-  std::size_t room;
+// What the last scans of a few directories found, so that a crowded folder
+// is read once and not on every lookup. An entry holds while the directory's
+// device, inode and modification time are unchanged: creating, renaming or
+// removing an entry changes the time.
+constexpr int kCachedDirectories = 16;
+constexpr int kWantedNames = 16;       // per directory: names asked, with their matches
+constexpr int kPoolNames = 64;         // per directory: every short entry, when all fit
+constexpr std::size_t kShortName = 12;  // a DOS name: eight, a dot and three
+
+struct WantedName {
+  char name[kNameLimit + 1];  // as asked
+  char match[kNameLimit + 1];
   bool found;
 };
 
-// Keeps the exact spelling, else the first case-insensitive match by bytes.
-bool Consider(const char* entryName, void* context) {
-  Search& search = *static_cast<Search*>(context);
-  const bool exact = std::strcmp(entryName, search.component) == 0;
-  if (!exact && (!SameIgnoringCase(entryName, search.component) ||
-                 (search.found && std::strcmp(entryName, search.match) >= 0)))
-    return true;
-  if (std::strlen(entryName) >= search.room) return true;
-  std::strcpy(search.match, entryName);
-  search.found = true;
-  return !exact;
+struct CachedDirectory {
+  char path[kHostPathSize];  // empty: a free place
+  dev_t device;
+  ino_t inode;
+  struct timespec modified;
+  std::uint32_t lastUse;
+  WantedName wanted[kWantedNames];
+  int wantedCount;
+  char pool[kPoolNames][kShortName + 1];
+  int poolCount;
+  bool poolComplete;  // every entry of kShortName characters or fewer is in the pool
+};
+
+CachedDirectory cache[kCachedDirectories];
+std::uint32_t useClock;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Of two candidate spellings of wanted, the exact one, else the first by bytes.
+bool Better(const char* candidate, const char* wanted, const char* best, bool haveBest) {
+  if (!SameIgnoringCase(candidate, wanted)) return false;
+  if (!haveBest) return true;
+  if (std::strcmp(best, wanted) == 0) return false;
+  return std::strcmp(candidate, wanted) == 0 || std::strcmp(candidate, best) < 0;
+}
+
+bool Remember(const char* entryName, void* context) {
+  CachedDirectory& directory = *static_cast<CachedDirectory*>(context);
+  const std::size_t length = std::strlen(entryName);
+  if (length <= kShortName) {
+    if (directory.poolCount < kPoolNames)
+      std::memcpy(directory.pool[directory.poolCount++], entryName, length + 1);
+    else
+      directory.poolComplete = false;
+  }
+  if (length > kNameLimit) return true;
+  for (int i = 0; i < directory.wantedCount; ++i) {
+    WantedName& wanted = directory.wanted[i];
+    if (!Better(entryName, wanted.name, wanted.match, wanted.found)) continue;
+    std::memcpy(wanted.match, entryName, length + 1);
+    wanted.found = true;
+  }
+  return true;
+}
+
+// One pass over the directory resolves every name asked of it so far.
+bool Rescan(CachedDirectory& directory) {
+  directory.poolCount = 0;
+  directory.poolComplete = true;
+  for (int i = 0; i < directory.wantedCount; ++i) directory.wanted[i].found = false;
+  struct timespec scanned;
+  clock_gettime(CLOCK_REALTIME_COARSE, &scanned);
+  if (!ScanDirectory(directory.path, Remember, &directory)) return false;
+  // Changed in the same clock tick as the scan: a later change in that tick
+  // would leave the time as it is, so the next lookup scans again.
+  if (!(directory.modified.tv_sec < scanned.tv_sec ||
+        (directory.modified.tv_sec == scanned.tv_sec && directory.modified.tv_nsec < scanned.tv_nsec)))
+    directory.modified = {};
+  return true;
+}
+
+CachedDirectory& PlaceFor(const char* path, const struct stat& status) {
+  CachedDirectory* place = &cache[0];
+  for (CachedDirectory& directory : cache) {
+    if (std::strcmp(directory.path, path) == 0) {
+      place = &directory;
+      break;
+    }
+    if (directory.lastUse < place->lastUse) place = &directory;
+  }
+  if (std::strcmp(place->path, path) != 0 || place->device != status.st_dev || place->inode != status.st_ino) {
+    std::strcpy(place->path, path);
+    place->wantedCount = 0;
+    place->poolCount = 0;
+    place->poolComplete = false;
+    place->modified = {};
+  }
+  place->device = status.st_dev;
+  place->inode = status.st_ino;
+  place->lastUse = ++useClock;
+  return *place;
 }
 
 // Looks for component in directory; writes the spelling found into match.
-bool FindEntry(const char* directory, const char* component, char* match, std::size_t room) {
-  Search search{component, match, room, false};
-  return ScanDirectory(directory, Consider, &search) && search.found;
-}
+bool FindEntry(const char* directoryPath, const char* component, char* match, std::size_t room) {
+  const std::size_t length = std::strlen(component);
+  if (length > kNameLimit || length >= room) return false;
+  struct stat status;
+  if (stat(directoryPath, &status) != 0) return false;
+  CachedDirectory& directory = PlaceFor(directoryPath, status);
+  const bool current = directory.modified.tv_sec != 0 && SameTime(directory.modified, status.st_mtim);
+  directory.modified = status.st_mtim;
 
+  WantedName* wanted = nullptr;
+  for (int i = 0; i < directory.wantedCount; ++i)
+    if (std::strcmp(directory.wanted[i].name, component) == 0) wanted = &directory.wanted[i];
+  if (current && !wanted && directory.poolComplete && length <= kShortName) {
+    // All short entries are known: the answer is among them or nowhere.
+    bool found = false;
+    for (int i = 0; i < directory.poolCount; ++i)
+      if (Better(directory.pool[i], component, match, found)) {
+        std::strcpy(match, directory.pool[i]);
+        found = true;
+      }
+    return found;
+  }
+  bool scanned = false;
+  if (!wanted) {
+    if (directory.wantedCount == kWantedNames) {
+      std::memmove(&directory.wanted[0], &directory.wanted[1], sizeof directory.wanted[0] * (kWantedNames - 1));
+      --directory.wantedCount;
+    }
+    wanted = &directory.wanted[directory.wantedCount++];
+    std::memcpy(wanted->name, component, length + 1);
+    wanted->found = false;
+  } else if (current) {
+    scanned = true;  // known from an earlier scan
+  }
+  if (!scanned && !Rescan(directory)) {
+    directory.path[0] = '\0';
+    return false;
+  }
+  if (wanted->found) std::strcpy(match, wanted->match);
+  return wanted->found;
+}
 }  // namespace
 
 bool ExactHostPath(std::span<const char> name, char (&path)[kHostPathSize]) {
