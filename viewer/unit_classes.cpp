@@ -16,7 +16,7 @@ struct ClassRule {
 
 // The first rule that matches decides. The same status means different things
 // on different sides.
-const ClassRule kClassRules[] = {
+constexpr ClassRule kClassRules[] = {
     {0, {0, 3, 7, 11, 15, 17, 19, 23, 27, 31, 35, 39, 43, 47, 51, 53, 55, 59, 63, 135}, 2},
     {0, {2, 4, 12, 20, 28}, 14},
     {0, {}, 15},
@@ -31,37 +31,41 @@ const ClassRule kClassRules[] = {
     {kOtherSides, {}, 15},
 };
 
-bool SideMatches(int ruleSide, std::uint8_t side) {
+constexpr bool SideMatches(int ruleSide, std::uint8_t side) {
   return ruleSide == side || (ruleSide == kOtherSides && side >= 3);
 }
 
-bool StatusMatches(std::initializer_list<std::uint8_t> statuses, std::uint8_t status) {
+constexpr bool StatusMatches(std::initializer_list<std::uint8_t> statuses, std::uint8_t status) {
   if (statuses.size() == 0) return true;
   for (const std::uint8_t listed : statuses)
     if (listed == status) return true;
   return false;
 }
 
-DisplayClass FirstMatchingRule(std::uint8_t side, std::uint8_t status) {
+constexpr DisplayClass FirstMatchingRule(std::uint8_t side, std::uint8_t status) {
   for (const ClassRule& rule : kClassRules)
     if (SideMatches(rule.side, side) && StatusMatches(rule.statuses, status)) return rule.unitClass;
   return 15;
 }
 
-// The rules spelled out for sides 0, 1, 2 and the others, once: a load
-// classifies every unit it reads.
+// The rules spelled out for sides 0, 1, 2 and the others by the compiler: a
+// load classifies every unit it reads with one look-up.
 struct ClassLookup {
   DisplayClass bySide[4][256];
-  ClassLookup() {
-    for (int side = 0; side < 4; ++side)
-      for (int status = 0; status < 256; ++status)
-        bySide[side][status] = FirstMatchingRule(static_cast<std::uint8_t>(side), static_cast<std::uint8_t>(status));
-  }
 };
+
+constexpr ClassLookup SpellOut() {
+  ClassLookup lookup{};
+  for (int side = 0; side < 4; ++side)
+    for (int status = 0; status < 256; ++status)
+      lookup.bySide[side][status] = FirstMatchingRule(static_cast<std::uint8_t>(side), static_cast<std::uint8_t>(status));
+  return lookup;
+}
+
+constexpr ClassLookup kClassLookup = SpellOut();
 
 }  // namespace
 
 DisplayClass ClassifyUnit(std::uint8_t side, std::uint8_t status) {
-  static const ClassLookup lookup;
-  return lookup.bySide[side < 3 ? side : 3][status];
+  return kClassLookup.bySide[side < 3 ? side : 3][status];
 }

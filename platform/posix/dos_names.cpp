@@ -101,9 +101,12 @@ bool Rescan(CachedDirectory& directory) {
 }
 
 CachedDirectory& PlaceFor(const char* path, const struct stat& status) {
+  // The same path may name another directory now: a game folder left and
+  // come back to keeps its place.
   CachedDirectory* place = &cache[0];
   for (CachedDirectory& directory : cache) {
-    if (std::strcmp(directory.path, path) == 0) {
+    if (std::strcmp(directory.path, path) == 0 && directory.device == status.st_dev &&
+        directory.inode == status.st_ino) {
       place = &directory;
       break;
     }
