@@ -10,6 +10,8 @@ void ToggleFullscreen();
 // if it cannot.
 bool StartPresenting(SDL_Window* window);
 void StopPresenting();
+// The window lost its contents or changed its size: the whole picture again.
+void RepaintWindow();
 // The largest whole factor by which the screen fits width by height.
 int FittingScale(int width, int height);
 // Window coordinates (as SDL's mouse events give them) to a screen pixel;

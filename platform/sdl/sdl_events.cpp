@@ -12,7 +12,7 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      PresentScreen();
+      RepaintWindow();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       ForgetHeldKeys();
@@ -34,7 +34,7 @@ void Translate(const SDL_Event& event) {
       OnWindowEvent(event.window);
       break;
     case SDL_RENDER_TARGETS_RESET:
-      PresentScreen();
+      RepaintWindow();
       break;
     case SDL_QUIT:  // the window closed, SIGINT or SIGTERM: leave the usual way
       PushKey(pc::kEscape);

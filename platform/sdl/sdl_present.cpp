@@ -1,6 +1,14 @@
 // The picture in the SDL2 window: the framebuffer scaled by the largest whole
 // factor that fits, with square pixels, centred on black.
+//
+// The picture is small and changes once per key, so by default it is drawn
+// in software into SDL's window surface, only where it changed: no GL driver
+// is loaded. A user who sets SDL_FRAMEBUFFER_ACCELERATION or SDL_RENDER_DRIVER
+// gets SDL's renderer, as does a high-density screen whose window surface is
+// smaller than the window in real pixels (the system would blur it).
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
@@ -8,9 +16,15 @@
 namespace {
 
 SDL_Window* shownIn;
-SDL_Renderer* renderer;
+SDL_Renderer* renderer;  // null: the window surface
 SDL_Texture* texture;
 Uint32 argbPalette[16];
+
+// The framebuffer as last shown, and whether the window shows it.
+std::uint8_t shown[kScreenHeight][kScreenWidth];
+bool shownWhole;
+int shownWidth, shownHeight;
+bool firstExposureDue = true;
 
 // Where the picture lies in an output of width by height real pixels.
 SDL_Rect PictureIn(int width, int height) {
@@ -19,14 +33,12 @@ SDL_Rect PictureIn(int width, int height) {
           kScreenHeight * scale};
 }
 
-}  // namespace
-
-int FittingScale(int width, int height) {
-  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+bool WantsRenderer() {
+  return std::getenv("SDL_FRAMEBUFFER_ACCELERATION") || std::getenv("SDL_RENDER_DRIVER") ||
+         SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) || SDL_GetHint(SDL_HINT_RENDER_DRIVER);
 }
 
-bool StartPresenting(SDL_Window* window) {
-  shownIn = window;
+bool StartRenderer(SDL_Window* window) {
   renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer)
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
@@ -42,28 +54,18 @@ bool StartPresenting(SDL_Window* window) {
   return true;
 }
 
-void StopPresenting() {
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  texture = nullptr;
-  renderer = nullptr;
-  shownIn = nullptr;
+// A surface of four bytes a pixel, as large as the window in real pixels.
+bool SurfaceFits(SDL_Window* window) {
+  int width, height;
+  SDL_GetWindowSize(window, &width, &height);
+  int realWidth, realHeight;
+  SDL_GetWindowSizeInPixels(window, &realWidth, &realHeight);
+  if (realWidth > width || realHeight > height) return false;  // the surface would be in points
+  const SDL_Surface* surface = SDL_GetWindowSurface(window);
+  return surface && surface->format->BytesPerPixel == 4 && surface->w >= realWidth && surface->h >= realHeight;
 }
 
-bool WindowToScreen(int wx, int wy, int& px, int& py) {
-  // Mouse events come in window coordinates, the picture lies in real pixels.
-  int points, pointsHigh, width, height;
-  SDL_GetWindowSize(shownIn, &points, &pointsHigh);
-  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || points <= 0 || pointsHigh <= 0) return false;
-  const SDL_Rect picture = PictureIn(width, height);
-  const int x = wx * width / points - picture.x, y = wy * height / pointsHigh - picture.y;
-  if (x < 0 || y < 0 || x >= picture.w || y >= picture.h) return false;
-  px = x * kScreenWidth / picture.w;
-  py = y * kScreenHeight / picture.h;
-  return true;
-}
-
-void PresentScreen() {
+void PresentWithRenderer() {
   void* target;
   int pitch;
   if (SDL_LockTexture(texture, nullptr, &target, &pitch) == 0) {
@@ -82,4 +84,124 @@ void PresentScreen() {
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &picture);
   SDL_RenderPresent(renderer);
+}
+
+// Draws the rows top to bottom - 1, columns left to right - 1, of the
+// framebuffer into the surface: each output pixel written once, its colour
+// straight from the colour index.
+void DrawScaled(SDL_Surface* surface, const SDL_Rect& picture, int top, int bottom, int left, int right) {
+  Uint32 colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+  const int scale = picture.w / kScreenWidth;
+  const std::uint8_t* source = ScreenPixels();
+  for (int y = top; y < bottom; ++y) {
+    const std::uint8_t* from = source + y * kScreenWidth;
+    auto* first = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                            (picture.y + y * scale) * surface->pitch) +
+                  picture.x;
+    Uint32* out = first + left * scale;
+    for (int x = left; x < right; ++x) {
+      const Uint32 colour = colours[from[x] & 15];
+      for (int i = 0; i < scale; ++i) *out++ = colour;
+    }
+    for (int i = 1; i < scale; ++i)
+      std::memcpy(reinterpret_cast<std::uint8_t*>(first + left * scale) + i * surface->pitch, first + left * scale,
+                  sizeof(Uint32) * static_cast<std::size_t>((right - left) * scale));
+  }
+}
+
+void PresentOnSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(shownIn);
+  if (!surface) return;
+  const SDL_Rect picture = PictureIn(surface->w, surface->h);
+  const bool whole = !shownWhole || surface->w != shownWidth || surface->h != shownHeight;
+  // Only what changed since the last present is drawn and sent.
+  int top = 0, bottom = kScreenHeight, left = 0, right = kScreenWidth;
+  const std::uint8_t* source = ScreenPixels();
+  if (!whole) {
+    while (top < bottom && std::memcmp(shown[top], source + top * kScreenWidth, kScreenWidth) == 0) ++top;
+    if (top == bottom) return;
+    while (std::memcmp(shown[bottom - 1], source + (bottom - 1) * kScreenWidth, kScreenWidth) == 0) --bottom;
+    left = kScreenWidth;
+    right = 0;
+    for (int y = top; y < bottom; ++y) {
+      const std::uint8_t* row = source + y * kScreenWidth;
+      int x = 0;
+      while (x < left && shown[y][x] == row[x]) ++x;
+      left = std::min(left, x);
+      int end = kScreenWidth;
+      while (end > right && shown[y][end - 1] == row[end - 1]) --end;
+      right = std::max(right, end);
+    }
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  DrawScaled(surface, picture, top, bottom, left, right);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  for (int y = top; y < bottom; ++y) std::memcpy(shown[y], source + y * kScreenWidth, kScreenWidth);
+  const int scale = picture.w / kScreenWidth;
+  const SDL_Rect changed{picture.x + left * scale, picture.y + top * scale, (right - left) * scale,
+                         (bottom - top) * scale};
+  if (whole)
+    SDL_UpdateWindowSurface(shownIn);
+  else
+    SDL_UpdateWindowSurfaceRects(shownIn, &changed, 1);
+  shownWhole = true;
+  shownWidth = surface->w;
+  shownHeight = surface->h;
+}
+
+}  // namespace
+
+int FittingScale(int width, int height) {
+  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+}
+
+bool StartPresenting(SDL_Window* window) {
+  shownIn = window;
+  shownWhole = false;
+  firstExposureDue = true;
+  if (!WantsRenderer() && SurfaceFits(window)) return true;
+  return StartRenderer(window);
+}
+
+void StopPresenting() {
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  texture = nullptr;
+  renderer = nullptr;
+  shownIn = nullptr;
+}
+
+bool WindowToScreen(int wx, int wy, int& px, int& py) {
+  // Mouse events come in window coordinates, the picture lies in real pixels.
+  int points, pointsHigh, width, height;
+  SDL_GetWindowSize(shownIn, &points, &pointsHigh);
+  SDL_GetWindowSizeInPixels(shownIn, &width, &height);
+  if (points <= 0 || pointsHigh <= 0) return false;
+  const SDL_Rect picture = PictureIn(width, height);
+  const int x = wx * width / points - picture.x, y = wy * height / pointsHigh - picture.y;
+  if (x < 0 || y < 0 || x >= picture.w || y >= picture.h) return false;
+  px = x * kScreenWidth / picture.w;
+  py = y * kScreenHeight / picture.h;
+  return true;
+}
+
+void PresentScreen() {
+  if (renderer)
+    PresentWithRenderer();
+  else
+    PresentOnSurface();
+}
+
+void RepaintWindow() {
+  // The window was mapped before the first present, so the exposure that
+  // mapping brings finds the picture there already.
+  if (firstExposureDue && shownWhole) {
+    firstExposureDue = false;
+    return;
+  }
+  firstExposureDue = false;
+  shownWhole = false;
+  PresentScreen();
 }

@@ -103,5 +103,5 @@ void ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   // Not every window manager reports a new size; show the picture at once.
-  PresentScreen();
+  RepaintWindow();
 }
