@@ -3,11 +3,11 @@
 //
 // The picture is small and changes once per key, so by default it is drawn
 // in software into SDL's window surface, only where it changed: no GL driver
-// is loaded. A user who sets SDL_FRAMEBUFFER_ACCELERATION or SDL_RENDER_DRIVER
-// gets SDL's renderer, as does a high-density screen whose window surface is
-// smaller than the window in real pixels (the system would blur it).
+// is loaded. SDL_FRAMEBUFFER_ACCELERATION set by the user lets SDL back that
+// surface as it likes; SDL_RENDER_DRIVER, and a high-density screen whose
+// window surface is smaller than the window in real pixels (the system would
+// blur it), get SDL's renderer.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -33,10 +33,7 @@ SDL_Rect PictureIn(int width, int height) {
           kScreenHeight * scale};
 }
 
-bool WantsRenderer() {
-  return std::getenv("SDL_FRAMEBUFFER_ACCELERATION") || std::getenv("SDL_RENDER_DRIVER") ||
-         SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) || SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-}
+bool WantsRenderer() { return SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr; }
 
 bool StartRenderer(SDL_Window* window) {
   renderer = SDL_CreateRenderer(window, -1, 0);
@@ -161,6 +158,9 @@ bool StartPresenting(SDL_Window* window) {
   shownIn = window;
   shownWhole = false;
   firstExposureDue = true;
+  // SDL itself would back the surface with a GL texture unless told not to;
+  // a user's SDL_FRAMEBUFFER_ACCELERATION still decides.
+  if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!WantsRenderer() && SurfaceFits(window)) return true;
   return StartRenderer(window);
 }
