@@ -10,9 +10,11 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      RepaintWindow();
+      break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      RepaintWindow();
+      PresentScreen();  // the window keeps its picture: only a change is sent
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       ForgetHeldKeys();

@@ -1,0 +1,36 @@
+// The floor of the window timings: the least an SDL2 program does to show a
+// window like talmerk's. It opens the same window on SDL's window surface
+// without acceleration, clears it and shows it once; each key clears it to
+// another colour and shows it again; ESC ends it.
+#include <SDL.h>
+
+#include <algorithm>
+
+int main() {
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = std::max(1, std::min(usable.w / 640, usable.h / 350));
+  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                                        350 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) return 1;
+  Uint8 shade = 170;
+  auto show = [&] {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, shade));
+    SDL_UpdateWindowSurface(window);
+  };
+  show();
+  for (SDL_Event event; SDL_WaitEvent(&event);) {
+    if (event.type == SDL_QUIT) break;
+    if (event.type != SDL_KEYDOWN) continue;
+    if (event.key.keysym.sym == SDLK_ESCAPE) break;
+    shade = shade == 170 ? 85 : 170;
+    show();
+  }
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
