@@ -12,6 +12,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -40,6 +41,10 @@ constexpr int kKeys = 10;  // of each kind per round
 Display* x11;
 int damageEvent;
 std::string displayName;
+
+// A window may go while it is looked at (SDL's renderer can replace the
+// native window it started with): such errors are no reason to stop.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -83,6 +88,8 @@ pid_t Launch(const std::string& program, const std::string& directory) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (chdir(directory.c_str()) != 0) _exit(126);
     setenv("DISPLAY", displayName.c_str(), 1);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDERR_FILENO);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -261,6 +268,7 @@ int main(int argc, char** argv) {
   const pid_t server = StartServer(size);
   x11 = XOpenDisplay(displayName.c_str());
   if (!x11) Fail("cannot reach the X server");
+  XSetErrorHandler(IgnoreError);
   int damageError, major, minor, xtestEvent, xtestError;
   if (!XDamageQueryExtension(x11, &damageEvent, &damageError)) Fail("no Damage extension");
   if (!XTestQueryExtension(x11, &xtestEvent, &xtestError, &major, &minor)) Fail("no XTEST extension");
