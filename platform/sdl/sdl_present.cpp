@@ -62,7 +62,50 @@ bool SurfaceFits(SDL_Window* window) {
   return surface && surface->format->BytesPerPixel == 4 && surface->w >= realWidth && surface->h >= realHeight;
 }
 
+// The rows top to bottom - 1 and columns left to right - 1 of the framebuffer.
+struct Area {
+  int top, bottom, left, right;
+};
+constexpr Area kWholeScreen{0, kScreenHeight, 0, kScreenWidth};
+
+// What changed since the last present; false when nothing did.
+bool FindChange(Area& area) {
+  const std::uint8_t* source = ScreenPixels();
+  area = kWholeScreen;
+  while (area.top < area.bottom && std::memcmp(shown[area.top], source + area.top * kScreenWidth, kScreenWidth) == 0)
+    ++area.top;
+  if (area.top == area.bottom) return false;
+  while (std::memcmp(shown[area.bottom - 1], source + (area.bottom - 1) * kScreenWidth, kScreenWidth) == 0)
+    --area.bottom;
+  area.left = kScreenWidth;
+  area.right = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    const std::uint8_t* row = source + y * kScreenWidth;
+    int x = 0;
+    while (x < area.left && shown[y][x] == row[x]) ++x;
+    area.left = std::min(area.left, x);
+    int end = kScreenWidth;
+    while (end > area.right && shown[y][end - 1] == row[end - 1]) --end;
+    area.right = std::max(area.right, end);
+  }
+  return true;
+}
+
+void RememberShown(const Area& area, int width, int height) {
+  const std::uint8_t* source = ScreenPixels();
+  for (int y = area.top; y < area.bottom; ++y) std::memcpy(shown[y], source + y * kScreenWidth, kScreenWidth);
+  shownWhole = true;
+  shownWidth = width;
+  shownHeight = height;
+}
+
 void PresentWithRenderer() {
+  // The output size in real pixels, so high-density displays stay sharp.
+  int width, height;
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+  Area area = kWholeScreen;
+  const bool whole = !shownWhole || width != shownWidth || height != shownHeight;
+  if (!whole && !FindChange(area)) return;
   void* target;
   int pitch;
   if (SDL_LockTexture(texture, nullptr, &target, &pitch) == 0) {
@@ -73,79 +116,56 @@ void PresentWithRenderer() {
     }
     SDL_UnlockTexture(texture);
   }
-  // The output size in real pixels, so high-density displays stay sharp.
-  int width, height;
-  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
   const SDL_Rect picture = PictureIn(width, height);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &picture);
   SDL_RenderPresent(renderer);
+  RememberShown(kWholeScreen, width, height);
 }
 
-// Draws the rows top to bottom - 1, columns left to right - 1, of the
-// framebuffer into the surface: each output pixel written once, its colour
-// straight from the colour index.
-void DrawScaled(SDL_Surface* surface, const SDL_Rect& picture, int top, int bottom, int left, int right) {
+// Draws an area of the framebuffer into the surface: each output pixel
+// written once, its colour straight from the colour index.
+void DrawScaled(SDL_Surface* surface, const SDL_Rect& picture, const Area& area) {
   Uint32 colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
   const int scale = picture.w / kScreenWidth;
   const std::uint8_t* source = ScreenPixels();
-  for (int y = top; y < bottom; ++y) {
+  const std::size_t rowBytes = sizeof(Uint32) * static_cast<std::size_t>((area.right - area.left) * scale);
+  for (int y = area.top; y < area.bottom; ++y) {
     const std::uint8_t* from = source + y * kScreenWidth;
     auto* first = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
                                             (picture.y + y * scale) * surface->pitch) +
-                  picture.x;
-    Uint32* out = first + left * scale;
-    for (int x = left; x < right; ++x) {
+                  picture.x + area.left * scale;
+    Uint32* out = first;
+    for (int x = area.left; x < area.right; ++x) {
       const Uint32 colour = colours[from[x] & 15];
       for (int i = 0; i < scale; ++i) *out++ = colour;
     }
-    for (int i = 1; i < scale; ++i)
-      std::memcpy(reinterpret_cast<std::uint8_t*>(first + left * scale) + i * surface->pitch, first + left * scale,
-                  sizeof(Uint32) * static_cast<std::size_t>((right - left) * scale));
+    for (int i = 1; i < scale; ++i) std::memcpy(reinterpret_cast<std::uint8_t*>(first) + i * surface->pitch, first, rowBytes);
   }
 }
 
 void PresentOnSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(shownIn);
   if (!surface) return;
-  const SDL_Rect picture = PictureIn(surface->w, surface->h);
-  const bool whole = !shownWhole || surface->w != shownWidth || surface->h != shownHeight;
   // Only what changed since the last present is drawn and sent.
-  int top = 0, bottom = kScreenHeight, left = 0, right = kScreenWidth;
-  const std::uint8_t* source = ScreenPixels();
-  if (!whole) {
-    while (top < bottom && std::memcmp(shown[top], source + top * kScreenWidth, kScreenWidth) == 0) ++top;
-    if (top == bottom) return;
-    while (std::memcmp(shown[bottom - 1], source + (bottom - 1) * kScreenWidth, kScreenWidth) == 0) --bottom;
-    left = kScreenWidth;
-    right = 0;
-    for (int y = top; y < bottom; ++y) {
-      const std::uint8_t* row = source + y * kScreenWidth;
-      int x = 0;
-      while (x < left && shown[y][x] == row[x]) ++x;
-      left = std::min(left, x);
-      int end = kScreenWidth;
-      while (end > right && shown[y][end - 1] == row[end - 1]) --end;
-      right = std::max(right, end);
-    }
-  }
+  Area area = kWholeScreen;
+  const bool whole = !shownWhole || surface->w != shownWidth || surface->h != shownHeight;
+  if (!whole && !FindChange(area)) return;
+  const SDL_Rect picture = PictureIn(surface->w, surface->h);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  DrawScaled(surface, picture, top, bottom, left, right);
+  DrawScaled(surface, picture, area);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  for (int y = top; y < bottom; ++y) std::memcpy(shown[y], source + y * kScreenWidth, kScreenWidth);
   const int scale = picture.w / kScreenWidth;
-  const SDL_Rect changed{picture.x + left * scale, picture.y + top * scale, (right - left) * scale,
-                         (bottom - top) * scale};
+  const SDL_Rect changed{picture.x + area.left * scale, picture.y + area.top * scale,
+                         (area.right - area.left) * scale, (area.bottom - area.top) * scale};
   if (whole)
     SDL_UpdateWindowSurface(shownIn);
   else
     SDL_UpdateWindowSurfaceRects(shownIn, &changed, 1);
-  shownWhole = true;
-  shownWidth = surface->w;
-  shownHeight = surface->h;
+  RememberShown(area, surface->w, surface->h);
 }
 
 }  // namespace
@@ -199,6 +219,7 @@ void RepaintWindow() {
   // mapping brings finds the picture there already.
   if (firstExposureDue && shownWhole) {
     firstExposureDue = false;
+    PresentScreen();  // in case the size changed
     return;
   }
   firstExposureDue = false;
