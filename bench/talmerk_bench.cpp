@@ -55,7 +55,7 @@ struct Scratch {
       }
       const int others = std::strcmp(folder, "plain") == 0 ? 10 : kCrowd;
       for (int i = 0; i < others; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "/S%07d.SAV", i);
         close(open((game + name).c_str(), O_WRONLY | O_CREAT, 0644));
       }
