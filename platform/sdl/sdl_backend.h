@@ -2,6 +2,9 @@
 // Between the SDL2 window and the SDL2 keyboard.
 #include <SDL.h>
 
+// Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
+void QuitOnHangup();
+
 // Alt+Enter.
 void ToggleFullscreen();
 
