@@ -474,6 +474,67 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
   EXPECT_EQ(ReadFile("talmerk.log"), "");
 }
 
+// With standard error closed, the silencing of SDL's own messages must not
+// take the X connection's descriptor for its own.
+TEST_F(RealWindow, StartsWithStandardErrorClosed) {
+  const pid_t talmerk = StartTalmerk([] { close(STDERR_FILENO); });
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0);
+}
+
+// A closed terminal ends the program like ESC, after the report it is writing.
+TEST_F(RealWindow, AHangupFinishesTheReportFirst) {
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 1200000);
+  Run("d");
+  const std::string whole = ReadFile("TALMERK!.TXT");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  ASSERT_TRUE(WaitForBytes(Path("TALMERK!.TXT")));
+  kill(talmerk, SIGHUP);
+  EXPECT_EQ(Wait(talmerk, 20s), 0) << ReadFile("talmerk.log");
+  const std::string report = ReadFile("TALMERK!.TXT");
+  EXPECT_EQ(report.size(), whole.size());
+  EXPECT_TRUE(report == whole);
+}
+
+// A report that cannot be written whole, into a FIFO whose reader left or
+// past the file-size limit, fails silently; the program goes on.
+TEST_F(RealWindow, AReportThatCannotBeWrittenEndsNothing) {
+  ASSERT_EQ(mkfifo(Path("TALMERK!.TXT").c_str(), 0644), 0);
+  const int reader = open(Path("TALMERK!.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  // Slot 10 has no file: the report stays open for the next load.
+  ASSERT_EQ(Command({"xdotool", "key", "0", "d"}), 0);
+  WaitForText(window, 14, 60, "64");
+  close(reader);
+  ASSERT_EQ(Command({"xdotool", "key", "1"}), 0);
+  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "31")).data(), 14, 60, 2), "31");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 2700);
+  Run("2 d");
+  const std::string slot2 = ReadFile("TALMERK!.TXT");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  talmerk = StartTalmerk(FileSizeLimit(10240));
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  WaitForText(window, 14, 60, "64");
+  ASSERT_EQ(Command({"xdotool", "key", "2"}), 0);
+  WaitForText(window, 14, 60, "32");
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "64")).data(), 14, 60, 2), "64");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  EXPECT_TRUE(ReadFile("TALMERK!.TXT") == slot2);
+}
+
 // SDL's wakeup can reach the server after the window is gone, when the
 // program ends; that must not change its exit status, but other errors must
 // still end it as Xlib's own handler does.
