@@ -43,12 +43,8 @@ int main(int argc, char** argv) {
   const char* screenshot = nullptr;
   for (int i = 1; i < argc; ++i) {
     const char* option = argv[i];
-    if (std::strcmp(option, "--help") == 0) {
-      return Print("usage: " TALMERK_REPLAY_USAGE "\n");
-    }
-    if (std::strcmp(option, "--version") == 0) {
-      return Print("talmerk-replay " TALMERK_VERSION "\n");
-    }
+    if (std::strcmp(option, "--help") == 0) return Print("usage: " TALMERK_REPLAY_USAGE "\n");
+    if (std::strcmp(option, "--version") == 0) return Print("talmerk-replay " TALMERK_VERSION "\n");
     const char** target = std::strcmp(option, "--dir") == 0          ? &directory
                           : std::strcmp(option, "--keys") == 0       ? &tokens
                           : std::strcmp(option, "--screenshot") == 0 ? &screenshot
@@ -68,7 +64,7 @@ int main(int argc, char** argv) {
   if (screenshot && screenshot[0] != '/') {
     char here[4096];
     if (!getcwd(here, sizeof here)) {
-      std::fprintf(stderr, "talmerk-replay: cannot place %s: the current directory is gone (%s)\n",
+      std::fprintf(stderr, "talmerk-replay: cannot take %s from the start directory: %s\n",
                    OneLine(screenshot).c_str(), std::strerror(errno));
       return 1;
     }

@@ -88,15 +88,15 @@ void WriteUnits(const std::string& path, int count) {
     out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(14 * std::min(1000, count - written)));
 }
 
-// Waits until the file at path has something in it.
-bool WaitForBytes(const std::string& path) {
+// Waits until the file at path has something in it; its size then, or 0.
+std::size_t WaitForBytes(const std::string& path) {
   const auto end = Clock::now() + 10s;
   struct stat status;
   while (Clock::now() < end) {
-    if (stat(path.c_str(), &status) == 0 && status.st_size > 0) return true;
+    if (stat(path.c_str(), &status) == 0 && status.st_size > 0) return static_cast<std::size_t>(status.st_size);
     std::this_thread::sleep_for(1ms);
   }
-  return false;
+  return 0;
 }
 
 // One line of text, ended by a line break, without any other control character.
@@ -339,17 +339,26 @@ TEST_F(HostileProcess, TheScreenshotGoesWhereItWasMeantOrNowhere) {
 // A closed terminal does not cut a replay's report short.
 TEST_F(HostileProcess, ReplayFinishesItsRunOnAHangup) {
   std::filesystem::create_directories(Path("GAME_1"));
-  WriteUnits(Path("GAME_1/TALMERK.DAT"), 1200000);
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 200000);
   Run("d");
   const std::string whole = ReadFile("TALMERK!.TXT");
   std::filesystem::remove(Path("TALMERK!.TXT"));
   const pid_t replay = Spawn({TALMERK_REPLAY, "--keys", "d"}, dir, Path("log"));
-  ASSERT_TRUE(WaitForBytes(Path("TALMERK!.TXT")));
+  const std::size_t written = WaitForBytes(Path("TALMERK!.TXT"));
   kill(replay, SIGHUP);
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, whole.size()) << "the hangup came after the report";
   EXPECT_EQ(Wait(replay, 20s), 0);
   const std::string report = ReadFile("TALMERK!.TXT");
   EXPECT_EQ(report.size(), whole.size());
   EXPECT_TRUE(report == whole);
+}
+
+// What the window shows at (row, column) once it shows text there, or
+// nothing when the window is gone.
+std::string Shown(Window window, int row, int column, const std::string& text) {
+  const std::vector<std::uint8_t> rgb = WaitForText(window, row, column, text);
+  return rgb.empty() ? "" : TextOf(Indices(rgb).data(), row, column, static_cast<int>(text.size()));
 }
 
 class RealWindow : public ScratchGame {
@@ -485,15 +494,17 @@ TEST_F(RealWindow, StartsWithStandardErrorClosed) {
 
 // A closed terminal ends the program like ESC, after the report it is writing.
 TEST_F(RealWindow, AHangupFinishesTheReportFirst) {
-  WriteUnits(Path("GAME_1/TALMERK.DAT"), 1200000);
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 200000);
   Run("d");
   const std::string whole = ReadFile("TALMERK!.TXT");
   std::filesystem::remove(Path("TALMERK!.TXT"));
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
   ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
-  ASSERT_TRUE(WaitForBytes(Path("TALMERK!.TXT")));
+  const std::size_t written = WaitForBytes(Path("TALMERK!.TXT"));
   kill(talmerk, SIGHUP);
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, whole.size()) << "the hangup came after the report";
   EXPECT_EQ(Wait(talmerk, 20s), 0) << ReadFile("talmerk.log");
   const std::string report = ReadFile("TALMERK!.TXT");
   EXPECT_EQ(report.size(), whole.size());
@@ -504,16 +515,17 @@ TEST_F(RealWindow, AHangupFinishesTheReportFirst) {
 // past the file-size limit, fails silently; the program goes on.
 TEST_F(RealWindow, AReportThatCannotBeWrittenEndsNothing) {
   ASSERT_EQ(mkfifo(Path("TALMERK!.TXT").c_str(), 0644), 0);
-  const int reader = open(Path("TALMERK!.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+  // Not inherited: the program and xdotool must not hold the FIFO open.
+  const int reader = open(Path("TALMERK!.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
   // Slot 10 has no file: the report stays open for the next load.
   ASSERT_EQ(Command({"xdotool", "key", "0", "d"}), 0);
-  WaitForText(window, 14, 60, "64");
+  EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
   close(reader);
   ASSERT_EQ(Command({"xdotool", "key", "1"}), 0);
-  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "31")).data(), 14, 60, 2), "31");
+  EXPECT_EQ(Shown(window, 14, 60, "31"), "31");
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   std::filesystem::remove(Path("TALMERK!.TXT"));
@@ -525,11 +537,11 @@ TEST_F(RealWindow, AReportThatCannotBeWrittenEndsNothing) {
   talmerk = StartTalmerk(FileSizeLimit(10240));
   ASSERT_NE(window, 0u);
   ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
-  WaitForText(window, 14, 60, "64");
+  EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
   ASSERT_EQ(Command({"xdotool", "key", "2"}), 0);
-  WaitForText(window, 14, 60, "32");
+  EXPECT_EQ(Shown(window, 14, 60, "32"), "32");
   ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
-  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "64")).data(), 14, 60, 2), "64");
+  EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_TRUE(ReadFile("TALMERK!.TXT") == slot2);

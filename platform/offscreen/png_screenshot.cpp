@@ -42,7 +42,7 @@ bool WritePng(FILE* out, const std::uint8_t* pixels) {
 
 bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
   // Written beside the target under a name of its own and renamed into
-  // place: a failed write leaves no partial picture, and nothing else.
+  // place: a failed write leaves neither a partial picture nor that name.
   const std::string target = path;
   const std::size_t slash = target.rfind('/');
   std::string temporary = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".talmerk-png-XXXXXX";
