@@ -71,7 +71,12 @@ void Wake() {
     if (changes[1].revents) return;
     SDL_Event event{};
     event.type = wakeEventType;
-    SDL_PushEvent(&event);
+    if (SDL_PushEvent(&event) != 1) {
+      // SDL's queue is full: try again a little later.
+      pollfd stop{stopFd, POLLIN, 0};
+      if (poll(&stop, 1, 100) > 0) return;
+      continue;
+    }
     pollfd done[2] = {{readDoneFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
     WaitReadable(done, 2);
     if (done[1].revents) return;
