@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -460,19 +461,26 @@ TEST_F(RealWindow, ASavedSlotIsOnTheScreenWithinASecondAndABurstLoadsOnce) {
   ASSERT_FALSE(before.empty());
 
   // A save in five writes, each well within the quiet time after the one
-  // before: only the whole file may ever be shown.
+  // before, from a thread of its own so that the gaps do not depend on how
+  // long a picture takes: only the whole file may ever be shown.
   const std::vector<std::uint8_t> units[] = {Record(10, 10, 0, 1, 2), Record(20, 20, 1, 1, 2), Record(30, 30, 2, 0, 2),
                                              Record(40, 40, 3, 1, 9), Record(50, 50, 0, 2, 2)};
+  std::atomic<bool> written{false};
+  Clock::time_point saved;
+  std::thread game([&] {
+    std::ofstream save(Path("GAME_1/TALMERK.DAT"), std::ios::binary | std::ios::trunc);
+    for (const std::vector<std::uint8_t>& unit : units) {
+      if (&unit != units) std::this_thread::sleep_for(80ms);
+      save.write(reinterpret_cast<const char*>(unit.data()), static_cast<std::streamsize>(unit.size()));
+      save.flush();
+    }
+    save.close();
+    saved = Clock::now();
+    written = true;
+  });
   std::vector<std::vector<std::uint8_t>> pictures;
-  std::ofstream save(Path("GAME_1/TALMERK.DAT"), std::ios::binary | std::ios::trunc);
-  for (const std::vector<std::uint8_t>& unit : units) {
-    save.write(reinterpret_cast<const char*>(unit.data()), static_cast<std::streamsize>(unit.size()));
-    save.flush();
-    const auto next = Clock::now() + 100ms;
-    while (Clock::now() < next) pictures.push_back(Grab(window));
-  }
-  save.close();
-  const auto saved = Clock::now();
+  while (!written) pictures.push_back(Grab(window));
+  game.join();
   std::vector<std::uint8_t> previous;
   const std::vector<std::uint8_t> shown = WaitForPicture(window, 1s, [&](const std::vector<std::uint8_t>& rgb) {
     pictures.push_back(rgb);
