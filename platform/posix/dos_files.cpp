@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "platform/files.h"
 #include "platform/posix/dos_names.h"
@@ -29,6 +30,9 @@ struct OpenFile {
   bool writeFailed = false;
   bool haveTime = false;
   bool atEnd = false;  // a read came back short: the end of the file
+  off_t next = 0;      // reading: the file offset of buffer[end]
+  off_t dataEnd = 0;   // reading: no hole starts before this offset
+  off_t size = 0;      // reading: the length when it was opened
   struct timespec modified{};
   std::size_t start = 0;  // reading: unread bytes are buffer[start, end)
   std::size_t end = 0;    // writing: pending bytes are buffer[0, end)
@@ -37,12 +41,18 @@ struct OpenFile {
 
 OpenFile files[kMaxFiles];
 
+constexpr off_t kNoHole = std::numeric_limits<off_t>::max();
+
 bool NotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// Opening does not wait: a FIFO without a reader fails at once instead of
+// hanging. What comes after it does wait, so a slow reader of the report
+// still receives all of it.
 int OpenHost(const char* path, int flags) {
   int fd;
   do fd = open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   while (fd < 0 && errno == EINTR);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -117,6 +127,7 @@ FileHandle Adopt(int fd, bool writing, const struct stat* status) {
     file.writeFailed = false;
     file.start = file.end = 0;
     file.atEnd = false;
+    file.next = file.dataEnd = file.size = 0;
     // A file is open only briefly, so the time seen at opening is the time.
     file.haveTime = status != nullptr;
     if (status) file.modified = status->st_mtim;
@@ -136,9 +147,17 @@ OpenFile* Lookup(FileHandle handle) {
 bool OpenForReading(OpenFile& file) {
   if (file.fd >= 0) return true;
   if (file.unreadable) return false;
-  file.fd = OpenHost(file.path, O_RDONLY);
+  // Not waiting at the open, as OpenHost; on a regular file O_NONBLOCK
+  // changes nothing after it, so it may stay.
+  do file.fd = open(file.path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  while (file.fd < 0 && errno == EINTR);
   struct stat status;
-  if (file.fd >= 0 && fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode)) return true;
+  if (file.fd >= 0 && fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    file.size = status.st_size;
+    // Blocks for every byte: no holes to look for.
+    if (status.st_blocks * 512 >= status.st_size) file.dataEnd = kNoHole;
+    return true;
+  }
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
   file.unreadable = true;
@@ -226,16 +245,49 @@ std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint
   // no further call is needed to learn it.
   while (file->end < wanted && !file->atEnd) {
     const std::size_t room = kBufferSize - file->end;
-    const ssize_t n = read(file->fd, file->buffer + file->end, room);
+    // At an offset of its own: looking for holes moves the descriptor's.
+    const ssize_t n = pread(file->fd, file->buffer + file->end, room, file->next);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return 0;
     file->atEnd = static_cast<std::size_t>(n) < room;
     file->end += static_cast<std::size_t>(n);
+    file->next += n;
   }
   const std::size_t delivered = std::min(wanted, file->end - file->start);
   std::memcpy(buffer.data(), file->buffer + file->start, delivered);
   file->start += delivered;
   return static_cast<std::uint16_t>(delivered);
+}
+
+void SkipHole(FileHandle handle, std::uint16_t blockLength) {
+  OpenFile* file = Lookup(handle);
+  if (!file || file->writing || blockLength == 0 || !OpenForReading(*file)) return;
+  const off_t here = file->next - static_cast<off_t>(file->end - file->start);
+  if (here < file->dataEnd) return;  // asked already: data up to there
+  if (here >= file->size) return;    // nothing after it to skip, as far as opening saw
+  off_t data = lseek(file->fd, here, SEEK_DATA);
+  if (data < 0 && errno == ENXIO) {
+    // No data from here on: a hole up to the end.
+    data = lseek(file->fd, 0, SEEK_END);
+    file->dataEnd = kNoHole;
+  } else if (data >= here) {
+    const off_t hole = lseek(file->fd, data, SEEK_HOLE);
+    file->dataEnd = hole > data ? hole : kNoHole;
+  } else {
+    file->dataEnd = kNoHole;  // the system cannot tell: read it all
+    return;
+  }
+  if (data <= here) return;
+  // Whole blocks only, so that the block that straddles the hole's end is
+  // read as it stands.
+  const off_t skip = (data - here) / blockLength * blockLength;
+  if (skip <= static_cast<off_t>(file->end - file->start)) {
+    file->start += static_cast<std::size_t>(skip);
+    return;
+  }
+  file->start = file->end = 0;
+  file->next = here + skip;
+  file->atEnd = false;
 }
 
 bool FileExists(std::span<const char> name) {

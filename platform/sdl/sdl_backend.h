@@ -1,11 +1,15 @@
 #pragma once
-// Between the SDL2 window and the SDL2 keyboard.
+// Between the parts of the SDL2 backend: window, keyboard, events and the
+// file watcher.
 #include <SDL.h>
+
+// Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
+void QuitOnHangup();
 
 // Alt+Enter.
 void ToggleFullscreen();
 
-// The picture in the window (sdl_present.cpp). StartPresenting makes what
+// The picture in the window (sdl_present.cpp, with WindowToScreen below). StartPresenting makes what
 // presenting needs, before the window is shown; false, with SDL's error set,
 // if it cannot.
 bool StartPresenting(SDL_Window* window);
@@ -14,12 +18,24 @@ void StopPresenting();
 void RepaintWindow();
 // The largest whole factor by which the screen fits width by height.
 int FittingScale(int width, int height);
-// Window coordinates (as SDL's mouse events give them) to a screen pixel;
-// false on the black border around the picture.
-bool WindowToScreen(int wx, int wy, int& px, int& py);
 
 // The keyboard's part of the events.
 void OnKeyDown(const SDL_Keysym& keysym);
 void OnTextInput(const char* text);
 // The window lost the focus: keys held now are released elsewhere.
 void ForgetHeldKeys();
+
+// The screen pixel under a point of the window (SDL's mouse coordinates);
+// false on the black border around the picture.
+bool WindowToScreen(int windowX, int windowY, int& x, int& y);
+
+// The file watcher. Drops every watch and ends its thread.
+void DropWatches();
+// The event by which the watcher wakes the wait.
+bool IsWatchEvent(const SDL_Event& event);
+// Takes in what changed; the viewer hears of it when the burst is over.
+void ReadFileChanges();
+// Milliseconds until the changes of a burst are due, -1 when none wait.
+int ChangesDueIn();
+// Pushes the changes of a burst that is over.
+void PushDueChanges();

@@ -193,17 +193,23 @@ void StopPresenting() {
   shownIn = nullptr;
 }
 
-bool WindowToScreen(int wx, int wy, int& px, int& py) {
-  // Mouse events come in window coordinates, the picture lies in real pixels.
-  int points, pointsHigh, width, height;
-  SDL_GetWindowSize(shownIn, &points, &pointsHigh);
-  SDL_GetWindowSizeInPixels(shownIn, &width, &height);
-  if (points <= 0 || pointsHigh <= 0) return false;
+bool WindowToScreen(int windowX, int windowY, int& x, int& y) {
+  // Mouse positions are in window points, the picture in output pixels: on a
+  // high-density display one point covers several pixels; take its centre.
+  int pointsWide, pointsHigh, width, height;
+  SDL_GetWindowSize(shownIn, &pointsWide, &pointsHigh);
+  if (!renderer)
+    SDL_GetWindowSizeInPixels(shownIn, &width, &height);
+  else if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0)
+    return false;
+  if (pointsWide <= 0 || pointsHigh <= 0) return false;
   const SDL_Rect picture = PictureIn(width, height);
-  const int x = wx * width / points - picture.x, y = wy * height / pointsHigh - picture.y;
-  if (x < 0 || y < 0 || x >= picture.w || y >= picture.h) return false;
-  px = x * kScreenWidth / picture.w;
-  py = y * kScreenHeight / picture.h;
+  const int pixelX = static_cast<int>((2LL * windowX + 1) * width / (2LL * pointsWide)) - picture.x;
+  const int pixelY = static_cast<int>((2LL * windowY + 1) * height / (2LL * pointsHigh)) - picture.y;
+  if (pixelX < 0 || pixelY < 0 || pixelX >= picture.w || pixelY >= picture.h) return false;
+  const int scale = picture.w / kScreenWidth;
+  x = pixelX / scale;
+  y = pixelY / scale;
   return true;
 }
 

@@ -65,6 +65,7 @@ bool OpenWindow(char* why, std::size_t whySize) {
     SDL_Quit();
     return false;
   }
+  QuitOnHangup();
 
   int scale = 1;
   SDL_Rect usable;
@@ -88,11 +89,14 @@ bool OpenWindow(char* why, std::size_t whySize) {
 }
 
 void EnterGraphics() {
+  // A fresh start in another folder watches that folder's files.
+  DropWatches();
   ResetScreen();
   ClearInput();
 }
 
 void LeaveGraphics() {
+  DropWatches();
   StopPresenting();
   SDL_DestroyWindow(window);
   window = nullptr;
