@@ -126,6 +126,39 @@ TEST_F(FileServices, SpecialFilesAreNeverOpenedForReading) {
     SCOPED_TRACE(name);
     EXPECT_EQ(OpenRead(Name(name)), kNoFile);
     EXPECT_TRUE(FileExists(Name(name)));
+    EXPECT_EQ(OpenRead(Name(name)), kNoFile);  // with what FileExists found
+  }
+}
+
+// A file is opened at its first read, not at OpenRead: what stands under its
+// name then must still be a regular file, or nothing is read (and nothing
+// waits). Its time stamp needs no read.
+TEST_F(FileServices, AFileReplacedBeforeItsFirstReadIsNotRead) {
+  struct Case {
+    const char* what;
+    void (*replace)(const std::string& path);
+  } cases[] = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+      {"a link to a device", [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"nothing", [](const std::string&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("slot", Bytes(28));
+    ASSERT_TRUE(FileExists(Name("slot")));
+    const FileHandle handle = OpenRead(Name("slot"));
+    ASSERT_NE(handle, kNoFile);
+    StampRecord stamp{};
+    EXPECT_TRUE(FileStamp(handle, stamp));
+    std::filesystem::remove(Path("slot"));
+    c.replace(Path("slot"));
+    std::uint8_t buffer[15];
+    std::memset(buffer, 0xAA, sizeof buffer);
+    EXPECT_EQ(RdBin(handle, buffer, 14), 0);
+    EXPECT_EQ(buffer[0], 0xAA);
+    Close(handle);
+    std::filesystem::remove(Path("slot"));
   }
 }
 
