@@ -63,6 +63,8 @@ pid_t StartServer(const char* size) {
     close(pipeFds[0]);
     const std::string fd = std::to_string(pipeFds[1]);
     const std::string screen = std::string(size) + "x24";
+    const int quiet = open("/dev/null", O_WRONLY);  // it reports the displays it tried
+    dup2(quiet, STDERR_FILENO);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
