@@ -155,7 +155,15 @@ void PresentOnSurface() {
   if (!whole && !FindChange(area)) return;
   const SDL_Rect picture = PictureIn(surface->w, surface->h);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (whole) {
+    // The border around the picture, so that no pixel is written twice.
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect border[4] = {{0, 0, surface->w, picture.y},
+                                {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
+                                {0, picture.y, picture.x, picture.h},
+                                {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h}};
+    SDL_FillRects(surface, border, 4, black);
+  }
   DrawScaled(surface, picture, area);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   const int scale = picture.w / kScreenWidth;
