@@ -9,6 +9,7 @@
 
 #include "app/key_tokens.h"
 #include "platform/files.h"
+#include "platform/indexed_png.h"
 #include "platform/offscreen/offscreen.h"
 #include "viewer/viewer.h"
 

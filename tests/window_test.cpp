@@ -1,6 +1,7 @@
 // The installed talmerk in a real window on a private X server, driven with
 // real key events, compared with talmerk-replay for the same keys.
 #include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+#include "tests/x_session.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "platform/backend.h"
@@ -26,81 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::string displayName;
 pid_t xServer = -1;
 Display* x11 = nullptr;
-
-// Starts argv in directory with the private display; output goes to log.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory = "",
-            const std::string& log = "/dev/null") {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(out, STDOUT_FILENO);
-  dup2(out, STDERR_FILENO);
-  setenv("DISPLAY", displayName.c_str(), 1);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
-}
-
-// The exit status, or -1 (and the process killed) when it does not end in time.
-int Wait(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  int status;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int Command(const std::vector<std::string>& argv) { return Wait(Spawn(argv), 20s); }
-
-// SDL marks its windows with the owner's process id.
-bool OwnedBy(Window window, pid_t pid) {
-  Atom type;
-  int format;
-  unsigned long items, after;
-  unsigned char* data = nullptr;
-  const bool owned = XGetWindowProperty(x11, window, XInternAtom(x11, "_NET_WM_PID", False), 0, 1, False,
-                                        XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-                     data && items == 1 && *reinterpret_cast<long*>(data) == pid;
-  if (data) XFree(data);
-  return owned;
-}
-
-// The program's window once it is mapped, or 0.
-Window FindWindow(pid_t pid) {
-  const auto end = Clock::now() + 10s;
-  while (Clock::now() < end) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(x11, children[i], &name) && name && std::strcmp(name, "TALMERK") == 0 &&
-            OwnedBy(children[i], pid) &&
-            XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable)
-          found = children[i];
-        if (name) XFree(name);
-      }
-      if (children) XFree(children);
-    }
-    if (found) return found;
-    std::this_thread::sleep_for(20ms);
-  }
-  return 0;
-}
 
 // The window's picture scaled back down to 640 by 350 as RGB; empty if it is
 // not a whole-factor enlargement of such a picture.
@@ -162,37 +91,23 @@ std::vector<std::uint8_t> WaitForText(Window window, int row, int column, const 
   return rgb;
 }
 
+// Waits until the window's title starts with prefix; returns the last title.
+std::string WaitForTitle(Window window, const std::string& prefix) {
+  const auto end = Clock::now() + 10s;
+  std::string title;
+  while (Clock::now() < end) {
+    title = WindowName(x11, window);
+    if (title.rfind(prefix, 0) == 0) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return title;
+}
+
 class RealWindow : public GameDirectory {
  protected:
   static void SetUpTestSuite() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xServer = fork();
-    if (xServer == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // no X server outlives a test that died
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // The number and its line end come in two writes, and the server dies if
-    // the pipe is closed between them: read up to the line end.
-    char number[16] = {};
-    std::size_t got = 0;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (got < sizeof number - 1 && !std::memchr(number, '\n', got) && poll(&ready, 1, 15000) == 1) {
-      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    close(fds[0]);
-    ASSERT_NE(number[0], '\0') << "Xvfb did not start";
-    displayName = ":" + std::string(number, std::strcspn(number, "\n"));
+    xServer = StartXvfb("1600x1000x24");
+    ASSERT_GT(xServer, 0) << "Xvfb did not start";
     x11 = XOpenDisplay(displayName.c_str());
     ASSERT_NE(x11, nullptr);
     // A window may go away while it is looked at; that is no reason to stop.
@@ -214,10 +129,13 @@ class RealWindow : public GameDirectory {
     std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
   }
 
-  pid_t StartTalmerk() {
+  // Started in folder (the game directory if empty) with arguments.
+  pid_t StartTalmerk(const std::vector<std::string>& arguments = {}, const std::string& folder = "") {
     XSync(x11, True);
-    const pid_t pid = Spawn({TALMERK_INSTALLED}, dir, Path("talmerk.log"));
-    window = FindWindow(pid);
+    std::vector<std::string> argv{TALMERK_INSTALLED};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = Spawn(argv, folder.empty() ? dir : folder, Path("talmerk.log"));
+    window = FindWindow(x11, pid);
     EXPECT_NE(window, 0u) << "no window";
     XSync(x11, False);
     int mapped = 0;
@@ -375,6 +293,109 @@ TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+// Started elsewhere with the game folder as its argument, it shows that
+// folder as the replay does, and the title says which folder it is.
+TEST_F(RealWindow, AFolderArgumentIsWhereItLooks) {
+  const pid_t talmerk = StartTalmerk({dir}, "/");
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + dir);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "33");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
+}
+
+TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
+  const std::string empty = Path("empty");
+  std::filesystem::create_directory(empty);
+  std::filesystem::create_directory(empty + "/GAME_11");  // not a slot
+  const pid_t talmerk = StartTalmerk({}, empty);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + empty + " (no save folders here)");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
+// The keys of the number row give the digit printed on them, also where the
+// layout types something else there; other keys type what the layout says.
+TEST_F(RealWindow, TheNumberRowGivesItsDigitsOnEveryLayout) {
+  ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "fr"}), 0);
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  // On a French keyboard the key that types " unshifted is the 3.
+  ASSERT_EQ(Command({"xdotool", "key", "quotedbl"}), 0);
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "33");
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "slot 3 is not shown as the replay shows it";
+  struct Case {
+    std::vector<std::string> keys;
+    const char* code;
+  } cases[] = {
+      {{"eacute"}, "32"},                   // unshifted
+      {{"shift+eacute"}, "32"},             // shifted, the digit the layout types there too
+      {{"agrave"}, "30"},                   // slot 10
+      {{"a"}, "61"},                        // where q is on an American keyboard
+      {{"dead_circumflex", "parenleft"}, "35"},  // a dead key does not take the digit
+      {{"ctrl+a"}, "1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.back());
+    std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
+    command.insert(command.end(), c.keys.begin(), c.keys.end());
+    EXPECT_EQ(Command(command), 0);
+    EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, c.code)).data(), 14, 60, 2), c.code);
+    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    WaitForText(window, 14, 60, "9 ");
+  }
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+// PrintScreen writes the replay's screenshot into the pictures folder and
+// says so in the title until the next key; the viewer never sees the key.
+TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", dir.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::create_directories(Path(".config"));
+  std::filesystem::create_directories(Path("Bilder"));
+  const auto pictures = [this](const std::string& folder) {
+    const std::string line = "XDG_PICTURES_DIR=\"$HOME/" + folder + "\"\n";
+    WriteFile(".config/user-dirs.dirs", std::vector<std::uint8_t>(line.begin(), line.end()));
+  };
+  pictures("Bilder");
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - ~");
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(window, 14, 60, "33");
+  ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
+  const std::string saved = WaitForTitle(window, "TALMERK - screenshot saved as ~/Bilder/");
+  EXPECT_EQ(TextOf(Indices(Grab(window)).data(), 14, 60, 2), "33") << "PrintScreen reached the viewer";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("Bilder")))
+    files.push_back(entry.path().filename().string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(saved, "TALMERK - screenshot saved as ~/Bilder/" + files[0]);
+  EXPECT_TRUE(std::regex_match(files[0], std::regex("talmerk-20[0-9]{6}-[0-9]{6}\\.png"))) << files[0];
+
+  pictures("gone");
+  ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
+  const std::string failed = WaitForTitle(window, "TALMERK - screenshot not saved: ~/gone/talmerk-");
+  EXPECT_TRUE(failed.ends_with(".png: No such file or directory")) << failed;
+  ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - ~"), "TALMERK - ~");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  setenv("HOME", home.c_str(), 1);
+
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_EQ(ReadFile("Bilder/" + files[0]), ReadFile("replay.png"));
 }
 
 }  // namespace
