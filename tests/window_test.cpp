@@ -132,7 +132,9 @@ class RealWindow : public GameDirectory {
   // Started in folder (the game directory if empty) with arguments.
   pid_t StartTalmerk(const std::vector<std::string>& arguments = {}, const std::string& folder = "") {
     XSync(x11, True);
-    std::vector<std::string> argv{TALMERK_INSTALLED};
+    // The program under test: the installed one, or another (an unpacked package).
+    const char* program = std::getenv("TALMERK_UNDER_TEST");
+    std::vector<std::string> argv{program ? program : TALMERK_INSTALLED};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const pid_t pid = Spawn(argv, folder.empty() ? dir : folder, Path("talmerk.log"));
     window = FindWindow(x11, pid);
