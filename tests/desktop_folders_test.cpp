@@ -8,10 +8,10 @@
 
 namespace {
 
-class DesktopFolders : public GameDirectory {
+class DesktopFolders : public ScratchGame {
  protected:
   void SetUp() override {
-    GameDirectory::SetUp();
+    ScratchGame::SetUp();
     std::filesystem::create_directories(Path("game/game_3"));
     std::filesystem::create_directories(Path("game/GAME_10"));
     std::filesystem::create_directories(Path("game/GAME_11"));
