@@ -404,4 +404,42 @@ TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
   EXPECT_EQ(ReadFile("Bilder/" + files[0]), ReadFile("replay.png"));
 }
 
+// A folder or a slot file dropped on the window: the viewer starts again in
+// the game folder it stands for, as if it had been started there.
+TEST_F(RealWindow, ADropStartsTheViewerAgainInItsGameFolder) {
+  const std::string other = Path("other");
+  std::filesystem::create_directories(other + "/Game_1");
+  std::filesystem::copy_file(Path("GAME_5/TALMERK.DAT"), other + "/Game_1/TALMERK.DAT");
+  WriteFile("notes.txt", {});
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(window, 14, 60, "33");
+  struct Case {
+    std::string dropped, folder;
+  } cases[] = {
+      {other + "/Game_1/TALMERK.DAT", other},
+      {dir, dir},
+      {other + "/Game_1", other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", c.folder, "--screenshot", Path("replay.png")}), 0);
+    const std::vector<std::uint8_t> expected = ReadPng(Path("replay.png"));
+    EXPECT_TRUE(DropFile(x11, window, c.dropped)) << "the drop was not taken";
+    EXPECT_EQ(WaitForTitle(window, "TALMERK - " + c.folder), "TALMERK - " + c.folder);
+    std::vector<std::uint8_t> shown;
+    for (const auto end = Clock::now() + 10s; Clock::now() < end && shown != expected;
+         std::this_thread::sleep_for(20ms))
+      shown = Grab(window);
+    EXPECT_TRUE(shown == expected) << "the window differs from the replay started there";
+  }
+  EXPECT_TRUE(DropFile(x11, window, Path("notes.txt")));
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - notes.txt is no game folder"), "TALMERK - notes.txt is no game folder");
+  ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);  // the folder of the last drop that was one
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - " + other), "TALMERK - " + other);
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
 }  // namespace

@@ -134,3 +134,66 @@ Window FindWindow(Display* x11, pid_t pid) {
   }
   return 0;
 }
+
+bool DropFile(Display* x11, Window target, const std::string& path) {
+  const auto atom = [x11](const char* name) { return XInternAtom(x11, name, False); };
+  const Window root = DefaultRootWindow(x11);
+  const Window source = XCreateSimpleWindow(x11, root, 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(x11, atom("XdndSelection"), source, CurrentTime);
+  const auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = target;
+    message.xclient.message_type = atom(type);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(source);
+    message.xclient.data.l[1] = l1;
+    message.xclient.data.l[2] = l2;
+    message.xclient.data.l[3] = l3;
+    message.xclient.data.l[4] = l4;
+    XSendEvent(x11, target, False, NoEventMask, &message);
+    XFlush(x11);
+  };
+  XWindowAttributes attributes;
+  XGetWindowAttributes(x11, target, &attributes);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(x11, target, root, attributes.width / 2, attributes.height / 2, &x, &y, &child);
+  send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
+  send("XdndPosition", 0, static_cast<long>(x) << 16 | y, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+
+  bool dropped = false, finished = false;
+  const auto end = Clock::now() + 5s;
+  while (!finished && Clock::now() < end) {
+    if (!XPending(x11)) {
+      std::this_thread::sleep_for(5ms);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(x11, &event);
+    if (event.type == ClientMessage && event.xclient.window == source) {
+      if (event.xclient.message_type == atom("XdndStatus") && !dropped) {
+        send("XdndDrop", 0, CurrentTime, 0, 0);
+        dropped = true;
+      }
+      finished = event.xclient.message_type == atom("XdndFinished");
+    } else if (event.type == SelectionRequest && event.xselectionrequest.owner == source) {
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      const std::string uris = "file://" + path + "\r\n";
+      XChangeProperty(x11, request.requestor, request.property, request.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(uris.data()), static_cast<int>(uris.size()));
+      XEvent notify{};
+      notify.xselection.type = SelectionNotify;
+      notify.xselection.requestor = request.requestor;
+      notify.xselection.selection = request.selection;
+      notify.xselection.target = request.target;
+      notify.xselection.property = request.property;
+      notify.xselection.time = request.time;
+      XSendEvent(x11, request.requestor, False, NoEventMask, &notify);
+      XFlush(x11);
+    }
+  }
+  XDestroyWindow(x11, source);
+  XFlush(x11);
+  return finished;
+}
