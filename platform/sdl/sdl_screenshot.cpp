@@ -12,6 +12,10 @@
 
 void SaveScreenshot() {
   const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    ShowTitleNotice("screenshot not saved: HOME names no folder");
+    return;
+  }
   const std::filesystem::path path =
       PicturesFolder(home, std::getenv("XDG_CONFIG_HOME")) / ScreenshotFileName(std::time(nullptr));
   const std::string shown = HomeShortened(path, home);
