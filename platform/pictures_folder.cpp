@@ -26,8 +26,10 @@ std::string PicturesEntry(std::istream& in, const std::string& home) {
 
 std::filesystem::path PicturesFolder(const char* home, const char* configHome) {
   const std::string homeFolder = home ? home : "";
-  const std::filesystem::path config =
-      configHome && configHome[0] == '/' ? std::filesystem::path(configHome) : std::filesystem::path(homeFolder) / ".config";
+  // XDG_CONFIG_HOME counts only as an absolute path.
+  const std::filesystem::path config = configHome && configHome[0] == '/'
+                                           ? std::filesystem::path(configHome)
+                                           : std::filesystem::path(homeFolder) / ".config";
   std::ifstream userDirs(config / "user-dirs.dirs");
   const std::string entry = PicturesEntry(userDirs, homeFolder);
   return entry.empty() ? std::filesystem::path(homeFolder) : std::filesystem::path(entry);

@@ -150,8 +150,11 @@ void OnKeyDown(const SDL_Keysym& keysym) {
   }
   const PcKey* pcKey = FindPcKey(keysym.scancode);
   lastPcScan = pcKey && pcKey->gives == Gives::kScanCode ? pcKey->pcScan : 0;
-  if (keysym.scancode >= SDL_SCANCODE_1 && keysym.scancode <= SDL_SCANCODE_0 && !(mods & (KMOD_CTRL | KMOD_ALT))) {
-    PushKey(keysym.scancode == SDL_SCANCODE_0 ? '0' : static_cast<std::uint8_t>('1' + keysym.scancode - SDL_SCANCODE_1));
+  const bool numberRow = keysym.scancode >= SDL_SCANCODE_1 && keysym.scancode <= SDL_SCANCODE_0;
+  if (numberRow && !(mods & (KMOD_CTRL | KMOD_ALT))) {
+    // SDL numbers the row 1 to 9 and then 0, as it lies on the keyboard.
+    const int digit = keysym.scancode == SDL_SCANCODE_0 ? 0 : 1 + (keysym.scancode - SDL_SCANCODE_1);
+    PushKey(static_cast<std::uint8_t>('0' + digit));
     swallowText = true;  // what the layout types there, a pending dead key included
     return;
   }
