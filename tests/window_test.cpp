@@ -360,7 +360,11 @@ TEST_F(RealWindow, TheNumberRowGivesItsDigitsOnEveryLayout) {
 // PrintScreen writes the replay's screenshot into the pictures folder and
 // says so in the title until the next key; the viewer never sees the key.
 TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
-  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  // The program inherits HOME; it is put back however the test ends.
+  struct HomeBack {
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ~HomeBack() { setenv("HOME", home.c_str(), 1); }
+  } homeBack;
   setenv("HOME", dir.c_str(), 1);
   unsetenv("XDG_CONFIG_HOME");
   std::filesystem::create_directories(Path(".config"));
@@ -393,7 +397,6 @@ TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
   EXPECT_EQ(WaitForTitle(window, "TALMERK - ~"), "TALMERK - ~");
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
-  setenv("HOME", home.c_str(), 1);
 
   ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
   EXPECT_EQ(ReadFile("Bilder/" + files[0]), ReadFile("replay.png"));
