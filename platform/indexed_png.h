@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Writes width * height colour indices, row by row. False if the file could
-// not be written; errno then tells why.
+// not be written, with errno saying why; a failed write leaves nothing behind.
 bool WriteIndexedPng(const char* path, const std::uint8_t* pixels, int width, int height);
 
 // The screen: kScreenWidth * kScreenHeight colour indices.

@@ -52,13 +52,16 @@ pid_t StartXvfb(const std::string& screen) {
   return server;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory, const std::string& log) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory, const std::string& log,
+            const std::function<void()>& prepare) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
   const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(out, STDOUT_FILENO);
   dup2(out, STDERR_FILENO);
+  if (out > STDERR_FILENO) close(out);
+  if (prepare) prepare();
   setenv("DISPLAY", displayName.c_str(), 1);
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ extern std::string displayName;
 pid_t StartXvfb(const std::string& screen);
 
 // Starts argv in directory with the private display; output goes to log.
+// prepare runs in the child just before the program starts.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory = "",
-            const std::string& log = "/dev/null");
+            const std::string& log = "/dev/null", const std::function<void()>& prepare = {});
 // The exit status, or -1 (and the process killed) when it does not end in time.
 int Wait(pid_t pid, std::chrono::milliseconds limit);
 int Command(const std::vector<std::string>& argv);

@@ -5,6 +5,9 @@
 
 #include <string>
 
+// Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
+void QuitOnHangup();
+
 // Alt+Enter.
 void ToggleFullscreen();
 

@@ -100,6 +100,7 @@ bool OpenWindow(char* why, std::size_t whySize) {
     SDL_Quit();
     return false;
   }
+  QuitOnHangup();
 
   window = Quietly([] {
     return SDL_CreateWindow("TALMERK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
