@@ -3,6 +3,8 @@
 // file watcher.
 #include <SDL.h>
 
+#include <string>
+
 // Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
 void QuitOnHangup();
 
@@ -14,7 +16,8 @@ void ToggleFullscreen();
 // if it cannot.
 bool StartPresenting(SDL_Window* window);
 void StopPresenting();
-// The window lost its contents or changed its size: the whole picture again.
+// The window lost its contents: the whole picture again. (PresentScreen
+// draws the whole picture by itself when the window's size changed.)
 void RepaintWindow();
 // The largest whole factor by which the screen fits width by height.
 int FittingScale(int width, int height);
@@ -39,3 +42,21 @@ void ReadFileChanges();
 int ChangesDueIn();
 // Pushes the changes of a burst that is over.
 void PushDueChanges();
+
+// The title of the window.
+void SetWindowTitle(const char* title);
+// "TALMERK - " and the current folder.
+void ShowFolderTitle();
+// "TALMERK - " and a notice, until the next key.
+void ShowTitleNotice(const std::string& notice);
+void EndTitleNotice();
+
+// PrintScreen.
+void SaveScreenshot();
+// A file or folder dropped on the window.
+void OnDrop(const char* dropped);
+
+// Asks the window manager for the frame of a window not yet shown; its answer
+// comes as an event that SDL reads into the window's border sizes. False
+// when no window manager runs to answer, so that there is no frame.
+bool RequestFrameExtents(SDL_Window* window);

@@ -9,12 +9,12 @@ namespace {
 void OnWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
       RepaintWindow();
       break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:  // a new size is drawn whole
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      PresentScreen();  // the window keeps its picture: only a change is sent
+      PresentScreen();  // otherwise the window keeps its picture: only a change is sent
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       ForgetHeldKeys();
@@ -46,6 +46,10 @@ void Translate(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       OnWindowEvent(event.window);
+      break;
+    case SDL_DROPFILE:
+      OnDrop(event.drop.file);
+      SDL_free(event.drop.file);
       break;
     case SDL_RENDER_TARGETS_RESET:
       RepaintWindow();

@@ -233,7 +233,7 @@ void RepaintWindow() {
   // mapping brings finds the picture there already.
   if (firstExposureDue && shownWhole) {
     firstExposureDue = false;
-    PresentScreen();  // in case the size changed
+    PresentScreen();  // a new size since is still drawn
     return;
   }
   firstExposureDue = false;

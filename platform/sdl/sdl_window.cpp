@@ -52,6 +52,26 @@ void DescribeNoDisplay(char* why, std::size_t whySize) {
     std::snprintf(why, whySize, "cannot open a window on the display %s", x11 && *x11 ? x11 : wayland);
 }
 
+// The largest whole multiple of the screen whose window, frame and title bar
+// included, fits the usable desktop, centred there.
+void FitToDesktop() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  // Without a window manager no answer comes, and there is no frame: no wait.
+  const bool answerComes = RequestFrameExtents(window);
+  for (const Uint32 end = SDL_GetTicks() + 250; answerComes && top == 0 && SDL_GetTicks() < end; SDL_Delay(5)) {
+    SDL_PumpEvents();
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+  }
+  const int scale = FittingScale(usable.w - left - right, usable.h - top - bottom);
+  const int width = kScreenWidth * scale, height = kScreenHeight * scale;
+  SDL_SetWindowSize(window, width, height);
+  // A window manager puts the frame where a window not yet shown asks to be.
+  SDL_SetWindowPosition(window, usable.x + (usable.w - left - right - width) / 2,
+                        usable.y + (usable.h - top - bottom - height) / 2);
+}
+
 }  // namespace
 
 bool OpenWindow(char* why, std::size_t whySize) {
@@ -67,12 +87,8 @@ bool OpenWindow(char* why, std::size_t whySize) {
   }
   QuitOnHangup();
 
-  int scale = 1;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = FittingScale(usable.w, usable.h);
-  window = Quietly([scale] {
-    return SDL_CreateWindow("TALMERK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                            kScreenHeight * scale,
+  window = Quietly([] {
+    return SDL_CreateWindow("TALMERK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   });
   if (!window || !Quietly([] { return StartPresenting(window); })) {
@@ -81,9 +97,13 @@ bool OpenWindow(char* why, std::size_t whySize) {
     SDL_Quit();
     return false;
   }
+  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  FitToDesktop();
+  ShowFolderTitle();
   // Shown only now: making a renderer may replace the native window, and a
   // window shown before that would flash up once and vanish.
   SDL_ShowWindow(window);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_StartTextInput();
   return true;
 }
@@ -93,6 +113,7 @@ void EnterGraphics() {
   DropWatches();
   ResetScreen();
   ClearInput();
+  ShowFolderTitle();  // the viewer may start again in another folder
 }
 
 void LeaveGraphics() {
@@ -109,3 +130,5 @@ void ToggleFullscreen() {
   // Not every window manager reports a new size; show the picture at once.
   RepaintWindow();
 }
+
+void SetWindowTitle(const char* title) { SDL_SetWindowTitle(window, title); }
