@@ -261,10 +261,11 @@ std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint
 
 void SkipHole(FileHandle handle, std::uint16_t blockLength) {
   OpenFile* file = Lookup(handle);
-  if (!file || file->writing || blockLength == 0 || !OpenForReading(*file)) return;
+  if (!file || file->writing || blockLength == 0) return;
   const off_t here = file->next - static_cast<off_t>(file->end - file->start);
   if (here < file->dataEnd) return;  // asked already: data up to there
-  if (here >= file->size) return;    // nothing after it to skip, as far as opening saw
+  if (!OpenForReading(*file) || here < file->dataEnd) return;
+  if (here >= file->size) return;  // nothing after it to skip, as far as opening saw
   off_t data = lseek(file->fd, here, SEEK_DATA);
   if (data < 0 && errno == ENXIO) {
     // No data from here on: a hole up to the end.
