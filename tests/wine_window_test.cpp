@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -228,11 +229,14 @@ class WineWindow : public GameDirectory {
 
   // What talmerk-replay shows for tokens in a copy of this game folder; its
   // report, if any, lands in report.
-  std::vector<std::uint8_t> Replay(const std::string& tokens, std::string* report = nullptr) {
+  // change, if given, is made to the copy's files first.
+  std::vector<std::uint8_t> Replay(const std::string& tokens, std::string* report = nullptr,
+                                   const std::function<void(const std::string& copy)>& change = {}) {
     const std::string copy = dir + "-replay";
     std::filesystem::remove_all(copy);
     std::filesystem::copy(dir, copy, std::filesystem::copy_options::recursive);
     std::filesystem::remove(copy + "/TALMERK!.TXT");
+    if (change) change(copy);
     EXPECT_EQ(Wait(Spawn({TALMERK_REPLAY, "--dir", copy, "--keys", tokens, "--screenshot", copy + "/shot.png"}, "",
                          "/dev/null"),
                    20s),
@@ -288,3 +292,37 @@ TEST_F(WineWindow, KeysAndClicksGiveTheReplaysPictureAndReport) {
   EXPECT_NE(report, "");
 }
 }  // namespace
+
+TEST_F(WineWindow, EscAndAltF4LeaveWithStatusZero) {
+  for (const char* key : {"Escape", "alt+F4"}) {
+    SCOPED_TRACE(key);
+    StartTalmerk();
+    EXPECT_EQ(Leave(key), 0) << ReadFile("talmerk.log");
+  }
+  EXPECT_EQ(ReadFile("talmerk.log"), "");
+}
+
+TEST_F(WineWindow, ASlotFileRewrittenWhileShownIsOnTheScreenWithinASecond) {
+  StartTalmerk();
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  ASSERT_GE(WaitForPicture(window, Replay("3")).count(), 0);
+  // As the game saves: the file written anew in a few writes.
+  const std::string units = ReadFile("GAME_5/TALMERK.DAT");
+  const std::vector<std::uint8_t> expected = Replay("3", nullptr, [&](const std::string& copy) {
+    std::filesystem::copy_file(copy + "/GAME_5/TALMERK.DAT", copy + "/GAME_3/TALMERK.DAT",
+                               std::filesystem::copy_options::overwrite_existing);
+  });
+  ASSERT_NE(Grab(window).rgb, expected);
+  {
+    std::ofstream out(Path("GAME_3/TALMERK.DAT"), std::ios::binary | std::ios::trunc);
+    for (std::size_t at = 0; at < units.size(); at += 140) {
+      out.write(units.data() + at, static_cast<std::streamsize>(std::min<std::size_t>(140, units.size() - at)));
+      out.flush();
+    }
+  }
+  const auto took = WaitForPicture(window, expected, 3s);
+  EXPECT_GE(took.count(), 0) << "the new save is not on the screen";
+  EXPECT_LT(took, 1s);
+  std::printf("the new save was on the screen after %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}

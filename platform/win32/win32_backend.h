@@ -26,7 +26,9 @@ bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // Whether a key-down must skip the layout's translation into characters.
 bool TakesNoCharacter(const MSG& message);
 
-// The watching thread's part.
+// The watching thread's part. The watches are set while the viewer starts
+// and take effect when it first waits.
+void StartWatching();
 void OnFilesChangedMessage();
 void OnDebounceTimer();
 void StopWatching();

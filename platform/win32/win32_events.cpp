@@ -56,6 +56,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 void WaitForInput() {
+  StartWatching();
   PresentScreen();
   while (!InputWaiting()) {
     MSG message;
