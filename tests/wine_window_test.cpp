@@ -291,7 +291,6 @@ TEST_F(WineWindow, KeysAndClicksGiveTheReplaysPictureAndReport) {
   EXPECT_EQ(ReadFile("TALMERK!.TXT"), report);
   EXPECT_NE(report, "");
 }
-}  // namespace
 
 TEST_F(WineWindow, EscAndAltF4LeaveWithStatusZero) {
   for (const char* key : {"Escape", "alt+F4"}) {
@@ -324,5 +323,167 @@ TEST_F(WineWindow, ASlotFileRewrittenWhileShownIsOnTheScreenWithinASecond) {
   EXPECT_GE(took.count(), 0) << "the new save is not on the screen";
   EXPECT_LT(took, 1s);
   std::printf("the new save was on the screen after %lld ms\n", static_cast<long long>(took.count()));
+
+  // A slot folder made after the start is watched as well.
+  ASSERT_EQ(Command({"xdotool", "key", "0"}), 0);
+  ASSERT_GE(WaitForPicture(window, Replay("0")).count(), 0);
+  const std::vector<std::uint8_t> slot10 = Replay("0", nullptr, [](const std::string& copy) {
+    std::filesystem::create_directory(copy + "/GAME_10");
+    std::filesystem::copy_file(copy + "/GAME_5/TALMERK.DAT", copy + "/GAME_10/TALMERK.DAT");
+  });
+  std::filesystem::create_directory(Path("Game_10"));
+  std::this_thread::sleep_for(300ms);  // the folder first, alone
+  std::filesystem::copy_file(Path("GAME_5/TALMERK.DAT"), Path("Game_10/TALMERK.DAT"));
+  EXPECT_GE(WaitForPicture(window, slot10, 3s).count(), 0) << "the save in the new slot folder is not shown";
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
+
+// The key-code readout after the key help.
+std::string KeyCode(Window window) {
+  const Picture shown = Grab(window);
+  if (shown.rgb.empty()) return "";
+  std::vector<std::uint8_t> indices(shown.rgb.size() / 3, 0);
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    for (std::uint8_t c = 0; c < 16; ++c)
+      if (kPalette[c].r == shown.rgb[3 * i] && kPalette[c].g == shown.rgb[3 * i + 1] &&
+          kPalette[c].b == shown.rgb[3 * i + 2])
+        indices[i] = c;
+  return TextOf(indices.data(), 14, 60, 2);
+}
+
+std::string WaitForKeyCode(Window window, const std::string& code) {
+  const auto end = Clock::now() + 5s;
+  std::string shown;
+  while ((shown = KeyCode(window)) != code && Clock::now() < end) std::this_thread::sleep_for(20ms);
+  return shown;
+}
+
+TEST_F(WineWindow, KeysReachTheViewerAsOnThePc) {
+  StartTalmerk();
+  struct Case {
+    const char* key;
+    const char* code;
+  } cases[] = {
+      {"ctrl+a", "1 "},   {"ctrl+z", "1A"},     {"alt+x", "2D"},       {"Tab", "9 "},    {"BackSpace", "8 "},
+      {"F1", "3B"},       {"F10", "44"},        {"F11", "85"},         {"F12", "86"},    {"Home", "47"},
+      {"Insert", "52"},   {"Delete", "53"},     {"KP_Home", "47"},     {"KP_Delete", "53"}, {"space", "20"},
+      {"Return", "D "},   {"KP_Enter", "D "},   {"adiaeresis", "84"},  {"End", "4F"},    {"shift+a", "41"},
+      {"shift+3", "33"},  {"Print", "9 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(Command({"xdotool", "key", c.key}), 0);
+    // Each key follows a Tab, so that a key that shows nothing cannot pass.
+    EXPECT_EQ(WaitForKeyCode(window, c.code), c.code);
+    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
+  }
+  // With NumLock on the keypad types digits, and with Shift moves again.
+  EXPECT_EQ(Command({"xdotool", "key", "Num_Lock", "KP_7"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "37"), "37");
+  EXPECT_EQ(Command({"xdotool", "key", "shift+KP_7"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "47"), "47");
+  EXPECT_EQ(Command({"xdotool", "key", "Num_Lock"}), 0);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
+TEST_F(WineWindow, TheNumberRowGivesItsDigitOnAFrenchKeyboard) {
+  ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "fr"}), 0);
+  StartTalmerk();
+  // The key that types '"' unshifted, with 3 printed on it.
+  EXPECT_EQ(Command({"xdotool", "key", "quotedbl"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "33"), "33");
+  EXPECT_GE(WaitForPicture(window, Replay("3")).count(), 0);
+  // Every other key keeps the layout's character: a is where q is in America.
+  EXPECT_EQ(Command({"xdotool", "key", "a"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "61"), "61");
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
+  // The prefix's one user besides Public.
+  std::filesystem::path pictures;
+  for (const auto& user : std::filesystem::directory_iterator(std::filesystem::path(std::getenv("WINEPREFIX")) /
+                                                              "drive_c/users"))
+    if (user.path().filename() != "Public") pictures = user.path() / "Pictures";
+  ASSERT_TRUE(std::filesystem::is_directory(pictures)) << pictures;
+  auto shots = [&] {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+      if (entry.path().filename().string().rfind("talmerk-", 0) == 0) found.push_back(entry.path());
+    return found;
+  };
+  for (const auto& old : shots()) std::filesystem::remove(old);
+  StartTalmerk();
+  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "4", "Right", "Print"}), 0);
+  std::vector<std::filesystem::path> saved;
+  for (const auto end = Clock::now() + 5s; (saved = shots()).empty() && Clock::now() < end;)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string name = saved[0].filename().string();
+  EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS.png").size()) << name;
+  EXPECT_NE(WindowName(window).find("screenshot saved as "), std::string::npos) << WindowName(window);
+  EXPECT_NE(WindowName(window).find(name), std::string::npos) << WindowName(window);
+  EXPECT_EQ(ReadPng(saved[0].string()), Replay("4 RIGHT"));
+  // The next key gives the title back.
+  EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
+  EXPECT_EQ(WindowName(window).find("screenshot"), std::string::npos);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  std::filesystem::remove(saved[0]);
+}
+
+TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
+  std::filesystem::create_directory(Path("empty"));
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "empty"}, dir, Path("talmerk.log"));
+  window = FindWindow();
+  ASSERT_NE(window, 0u);
+  std::string folder = "Z:" + dir + "/empty";
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  EXPECT_EQ(WindowName(window), "TALMERK - " + folder + " (no save folders here)");
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+
+  // From elsewhere, pointed at the game folder: its slots are shown.
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), dir}, Path("empty"), Path("talmerk.log"));
+  window = FindWindow();
+  ASSERT_NE(window, 0u);
+  EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+
+  WriteFile("not-a-folder", {1});
+  EXPECT_EQ(Wait(Spawn({kWine, std::getenv("TALMERK_EXE"), "not-a-folder"}, dir, Path("talmerk.log")), 20s), 2);
+  EXPECT_EQ(ReadFile("talmerk.log"), "talmerk: 'not-a-folder' is not a folder\r\n");  // a Windows text stream
+}
+
+TEST_F(WineWindow, AltEnterCoversTheScreenAndComesBack) {
+  StartTalmerk();
+  const Picture windowed = Grab(window);
+  ASSERT_EQ(windowed.scale, 2);  // 1600 by 1000: three times would not fit with the frame
+  ASSERT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);
+  auto sized = [&](int width, int height) {
+    const auto end = Clock::now() + 5s;
+    for (;;) {
+      const Window found = FindWindow();
+      XWindowAttributes attributes;
+      if ((found && XGetWindowAttributes(x11, found, &attributes) && attributes.width == width &&
+           attributes.height == height) ||
+          Clock::now() > end)
+        return found;
+      std::this_thread::sleep_for(20ms);
+    }
+  };
+  window = sized(1600, 1000);
+  ASSERT_NE(window, 0u);
+  const Picture covering = Grab(window);
+  EXPECT_EQ(covering.scale, 2);
+  EXPECT_EQ(covering.left, (1600 - 1280) / 2);
+  EXPECT_EQ(covering.rgb, windowed.rgb);
+  ASSERT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);
+  window = sized(1280, 700);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(Grab(window).rgb, windowed.rgb);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
+}  // namespace
