@@ -24,8 +24,8 @@ constexpr int kUnits = 1000;
 double floorSeconds = 0;  // of one load, measured first
 
 // A game directory with ten slots of 1000 accepted units each, made current.
-struct GameDirectory {
-  GameDirectory() {
+struct BenchGame {
+  BenchGame() {
     char pattern[] = "/tmp/talmerk-bench-XXXXXX";
     path = mkdtemp(pattern);
     for (int slot = 1; slot <= 10; ++slot) {
@@ -40,12 +40,12 @@ struct GameDirectory {
     }
     if (chdir(path.c_str()) != 0) std::abort();
   }
-  ~GameDirectory() { std::filesystem::remove_all(path); }
+  ~BenchGame() { std::filesystem::remove_all(path); }
   std::string path;
 };
 
-GameDirectory& Directory() {
-  static GameDirectory directory;
+BenchGame& Directory() {
+  static BenchGame directory;
   return directory;
 }
 

@@ -51,7 +51,7 @@ void operator delete[](void* block, std::size_t) noexcept { free(block); }
 
 namespace {
 
-using Allocations = GameDirectory;
+using Allocations = ScratchGame;
 
 TEST_F(Allocations, NoneWhileTheViewerRuns) {
 #if !TALMERK_COUNTS_ALLOCATIONS

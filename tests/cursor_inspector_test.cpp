@@ -3,7 +3,7 @@
 
 namespace {
 
-using CursorInspector = GameDirectory;
+using CursorInspector = ScratchGame;
 
 std::string Repeat(const char* token, int times) {
   std::string keys;
@@ -71,7 +71,7 @@ TEST_F(CursorInspector, MarkerPixelsAtTheFirstAndLastCell) {
   struct Arrow {
     int x, y;
   };
-  // Heads of the four arrows relative to their tips.
+  // Pixels on the shafts and heads of the four cursor arrows at the first cell.
   const Arrow first[] = {{362, 70}, {364, 68}, {362, 72}, {364, 74}, {98, 70}, {96, 68}, {98, 72}, {96, 74},
                          {100, 68}, {98, 66}, {102, 68}, {104, 66}, {100, 137}, {98, 139}, {102, 137}, {104, 139},
                          {101, 145}, {371, 71}, {89, 71}};
@@ -108,6 +108,16 @@ TEST_F(CursorInspector, ListsTheUnitsOnTheCursorsCellInFileOrder) {
   EXPECT_EQ(Text(8, 50, 7), "       ");
   EXPECT_EQ(Text(11, 25, 13), "5   40  2    ");
   EXPECT_EQ(CellColour(6, 50), 15);
+}
+
+TEST_F(CursorInspector, AfterASlotKeyTheInspectorListsTheSlotJustLoaded) {
+  WriteSlot(1, Record(1, 1, 0, 1, 2));
+  WriteSlot(2, Record(5, 5, 0, 1, 3));
+  Run("RIGHT DOWN");
+  EXPECT_EQ(Text(6, 50, 7), "1/2    ");
+  Run("RIGHT DOWN 2");
+  EXPECT_EQ(Text(5, 50, 7), "T/M    ");
+  EXPECT_EQ(Text(6, 50, 7), "       ");
 }
 
 TEST_F(CursorInspector, AWideEntryIsBlankedWhole) {

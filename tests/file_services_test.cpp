@@ -13,17 +13,17 @@
 
 namespace {
 
-class FileServices : public GameDirectory {
+class FileServices : public ScratchGame {
  protected:
   void SetUp() override {
-    GameDirectory::SetUp();
+    ScratchGame::SetUp();
     back = std::filesystem::current_path();
     std::filesystem::current_path(dir);
   }
   void TearDown() override {
     CloseAllFiles();
     std::filesystem::current_path(back);
-    GameDirectory::TearDown();
+    ScratchGame::TearDown();
   }
   std::filesystem::path back;
 };
@@ -140,8 +140,7 @@ TEST_F(FileServices, CreateTruncatesTheEntryFoundOrCreatesTheNameAsGiven) {
   WrText(handle, "new");
   Close(handle);
   EXPECT_EQ(ReadFile("talmerk!.txt"), "new");
-  int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) entries += entry.path().filename() != "";
+  const auto entries = std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
   EXPECT_EQ(entries, 1);  // no second file in another spelling
 
   std::filesystem::remove(Path("talmerk!.txt"));
@@ -208,11 +207,10 @@ TEST(Texts, NumToTextDigitsAndCapacity) {
     std::size_t capacity;
     const char* digits;
     bool ok;
-    bool nul;  // a NUL follows the digits
   } cases[] = {
-      {999, 10, 2, "99", false, false}, {255, 16, 4, "FF", true, true},  {5, 1, 8, "101", true, true},
-      {255, 20, 8, "FF", true, true},   {0, 10, 4, "0", true, true},     {123, 10, 3, "123", true, false},
-      {4294967295u, 10, 16, "4294967295", true, true}, {1234, 10, 2, "34", false, false},
+      {999, 10, 2, "99", false}, {255, 16, 4, "FF", true},  {5, 1, 8, "101", true},
+      {255, 20, 8, "FF", true},  {0, 10, 4, "0", true},     {123, 10, 3, "123", true},
+      {4294967295u, 10, 16, "4294967295", true}, {1234, 10, 2, "34", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.digits);
@@ -223,8 +221,9 @@ TEST(Texts, NumToTextDigitsAndCapacity) {
     EXPECT_EQ(ok, c.ok);
     const std::size_t length = std::strlen(c.digits);
     EXPECT_EQ(std::string(text, length), c.digits);
+    // A NUL follows digits that leave room for it, and only those.
     if (length < c.capacity) {
-      EXPECT_EQ(text[length], c.nul ? '\0' : '#');
+      EXPECT_EQ(text[length], '\0');
     }
     if (c.capacity < sizeof text) {
       EXPECT_EQ(text[c.capacity], '#');  // nothing past the capacity

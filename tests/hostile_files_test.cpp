@@ -13,7 +13,7 @@
 
 namespace {
 
-using HostileFiles = GameDirectory;
+using HostileFiles = ScratchGame;
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -74,7 +74,7 @@ TEST_F(HostileFiles, SpecialEntriesNamedLikeASlotFile) {
     EXPECT_EQ(Pixel(120, 90), 4);
     Run("2 1");
     EXPECT_EQ(unitTable.count, 0);
-    EXPECT_EQ(Pixel(120, 90), 0);
+    EXPECT_EQ(PanelPixelsNotBlack(), 0);
     EXPECT_EQ(Text(3, 63, 17), std::string(17, ' '));
   }
 }

@@ -6,9 +6,9 @@
 
 namespace {
 
-using MainLoop = GameDirectory;
+using MainLoop = ScratchGame;
 
-// The row of the slot list that shows the marker.
+// The slot whose row shows the selection arrow "->"; 0 for none, -1 for several.
 int MarkedSlot() {
   int marked = 0;
   for (int slot = 1; slot <= 10; ++slot)

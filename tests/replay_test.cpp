@@ -9,7 +9,7 @@
 
 namespace {
 
-using Replay = GameDirectory;
+using Replay = ScratchGame;
 
 TEST_F(Replay, ScreenshotIsAnIndexedPngOfTheLastScreen) {
   WriteSlot(1, Record(10, 10, 0, 1, 2) + Record(20, 30, 2, 0, 0));

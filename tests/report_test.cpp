@@ -7,7 +7,7 @@
 
 namespace {
 
-using Report = GameDirectory;
+using Report = ScratchGame;
 
 TEST_F(Report, OneLinePerAcceptedUnitInFileOrder) {
   WriteSlot(1, Record(34, 12, 1, 1, 8) + Record(60, 5, 0, 0, 2) + Record(34, 12, 1, 3, 8) +

@@ -70,7 +70,7 @@ std::vector<InputEvent> Keys(const std::string& tokens) {
 }
 
 #ifdef _WIN32
-void GameDirectory::SetUp() {
+void ScratchGame::SetUp() {
   // Dates on the screen are local time: the tests run in a UTC time zone.
   char base[MAX_PATH];
   ASSERT_NE(GetTempPathA(MAX_PATH, base), 0u);
@@ -81,7 +81,7 @@ void GameDirectory::SetUp() {
   }
 }
 #else
-void GameDirectory::SetUp() {
+void ScratchGame::SetUp() {
   // Dates on the screen are local time; make that UTC everywhere.
   setenv("TZ", "UTC", 1);
   tzset();
@@ -91,25 +91,25 @@ void GameDirectory::SetUp() {
 }
 #endif
 
-void GameDirectory::TearDown() { std::filesystem::remove_all(dir); }
+void ScratchGame::TearDown() { std::filesystem::remove_all(dir); }
 
-void GameDirectory::WriteSlot(int slot, const std::vector<std::uint8_t>& bytes) {
+void ScratchGame::WriteSlot(int slot, const std::vector<std::uint8_t>& bytes) {
   std::filesystem::create_directories(Path("GAME_" + std::to_string(slot)));
   WriteFile("GAME_" + std::to_string(slot) + "/TALMERK.DAT", bytes);
 }
 
-void GameDirectory::WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+void ScratchGame::WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string GameDirectory::ReadFile(const std::string& relative) const {
+std::string ScratchGame::ReadFile(const std::string& relative) const {
   std::ifstream in(Path(relative), std::ios::binary);
   if (!in) return "<missing>";
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void GameDirectory::Run(const std::vector<InputEvent>& keys) {
+void ScratchGame::Run(const std::vector<InputEvent>& keys) {
   const std::filesystem::path back = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   SetInputScript(keys);
@@ -156,6 +156,14 @@ std::string TextOf(const std::uint8_t* screen, int row, int column, int length) 
 }
 
 std::string Text(int row, int column, int length) { return TextOf(FinalScreen(), row, column, length); }
+
+int PanelPixelsNotBlack() {
+  int count = 0;
+  for (int k = 0; k < 4; ++k)
+    for (int y = 71; y <= 134; ++y)
+      for (int x = 101 + 65 * k; x <= 164 + 65 * k; ++x) count += Pixel(x, y) != 0;
+  return count;
+}
 
 int CellColour(int row, int column) {
   for (int y = 0; y < 14; ++y)

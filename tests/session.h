@@ -17,7 +17,7 @@ bool SetModified(const std::string& path, int year, int month, int day, int hour
 // Key tokens as talmerk-replay takes them.
 std::vector<InputEvent> Keys(const std::string& tokens);
 
-class GameDirectory : public ::testing::Test {
+class ScratchGame : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -45,5 +45,7 @@ std::vector<std::uint8_t> FinalScreenCopy();
 std::string Text(int row, int column, int length);
 // The same on any screen of colour indices.
 std::string TextOf(const std::uint8_t* screen, int row, int column, int length);
+// Pixels inside the four panels that are not black.
+int PanelPixelsNotBlack();
 // The colour of a cell's glyph pixels, or -1 for a blank cell.
 int CellColour(int row, int column);

@@ -7,11 +7,11 @@
 
 namespace {
 
-class SlotList : public GameDirectory {
+class SlotList : public ScratchGame {
  protected:
   void TearDown() override {
     SetInputHook(nullptr);
-    GameDirectory::TearDown();
+    ScratchGame::TearDown();
   }
 
  public:

@@ -1,6 +1,4 @@
 // Unit-position files, the unit table, display classes and unit markers.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -9,15 +7,7 @@
 
 namespace {
 
-using UnitFile = GameDirectory;
-
-int PanelPixelsNotBlack() {
-  int count = 0;
-  for (int k = 0; k < 4; ++k)
-    for (int y = 71; y <= 134; ++y)
-      for (int x = 101 + 65 * k; x <= 164 + 65 * k; ++x) count += Pixel(x, y) != 0;
-  return count;
-}
+using UnitFile = ScratchGame;
 
 TEST_F(UnitFile, KeepsRecordsWithRowAndColumnInFileOrder) {
   WriteSlot(1, Record(0, 5, 0, 1, 2) + Record(5, 0, 0, 1, 2) + Record(3, 4, 0, 0, 0) +
@@ -38,20 +28,6 @@ TEST_F(UnitFile, KeepsRecordsWithRowAndColumnInFileOrder) {
   EXPECT_EQ(Pixel(104, 72), 2);
   EXPECT_EQ(Pixel(104, 73), 7);  // the civilian's cross came later on the same cell
   EXPECT_EQ(PanelPixelsNotBlack(), 5 + 5 + 4);
-}
-
-TEST_F(UnitFile, OnlyWholeRecordsAreRead) {
-  const std::vector<std::uint8_t> records = Record(1, 1, 0, 0, 0) + Record(2, 2, 0, 0, 0) + Record(3, 3, 0, 0, 0);
-  struct Case {
-    std::size_t length;
-    int count;
-  } cases[] = {{0, 0}, {5, 0}, {13, 0}, {14, 1}, {27, 1}, {28, 2}, {42, 3}, {33, 2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.length);
-    WriteSlot(1, std::vector<std::uint8_t>(records.begin(), records.begin() + static_cast<long>(c.length)));
-    Run("");
-    EXPECT_EQ(unitTable.count, c.count);
-  }
 }
 
 TEST(DisplayClasses, EveryRowOfTheTable) {
@@ -146,22 +122,6 @@ TEST_F(UnitFile, UnitsBeyondTheTablesCapacityAreStillReportedAndDrawn) {
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1005);
   EXPECT_EQ(report.substr(report.size() - 42), " 50 50  3 MAN(  0) ->   2 - live soldier\r\n");
   EXPECT_EQ(Pixel(100 + 195 + 50, 120), 2);
-}
-
-TEST_F(UnitFile, ASlotFileThatCannotBeOpenedEndsTheLoadEmpty) {
-  WriteSlot(2, Record(20, 20, 0, 1, 2));
-  std::filesystem::create_directories(Path("GAME_1/TALMERK.DAT"));
-  std::filesystem::create_directories(Path("GAME_3"));
-  ASSERT_EQ(mkfifo(Path("GAME_3/TALMERK.DAT").c_str(), 0644), 0);
-  for (const char* keys : {"2 1 d", "2 3 d"}) {
-    SCOPED_TRACE(keys);
-    std::filesystem::remove(Path("TALMERK!.TXT"));
-    Run(std::string(keys) + " 2");
-    EXPECT_EQ(ReadFile("TALMERK!.TXT"), "");  // created, then closed by the failed load
-    Run(keys);
-    EXPECT_EQ(unitTable.count, 0);
-    EXPECT_EQ(PanelPixelsNotBlack(), 0);
-  }
 }
 
 }  // namespace

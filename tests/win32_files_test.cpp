@@ -9,17 +9,17 @@
 
 namespace {
 
-class Win32Files : public GameDirectory {
+class Win32Files : public ScratchGame {
  protected:
   void SetUp() override {
-    GameDirectory::SetUp();
+    ScratchGame::SetUp();
     back = std::filesystem::current_path();
     std::filesystem::current_path(dir);
   }
   void TearDown() override {
     CloseAllFiles();
     std::filesystem::current_path(back);
-    GameDirectory::TearDown();
+    ScratchGame::TearDown();
   }
   std::filesystem::path back;
 };

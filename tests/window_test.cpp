@@ -162,7 +162,7 @@ std::vector<std::uint8_t> WaitForText(Window window, int row, int column, const 
   return rgb;
 }
 
-class RealWindow : public GameDirectory {
+class RealWindow : public ScratchGame {
  protected:
   static void SetUpTestSuite() {
     int fds[2];
@@ -210,7 +210,7 @@ class RealWindow : public GameDirectory {
   }
 
   void SetUp() override {
-    GameDirectory::SetUp();
+    ScratchGame::SetUp();
     std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
   }
 
@@ -327,15 +327,19 @@ TEST_F(RealWindow, KeysReachTheViewerAsOnThePc) {
       {"F1", "3B"},       {"F11", "85"},     {"F12", "86"},     {"Home", "47"},    {"Insert", "52"},
       {"Delete", "53"},   {"KP_Home", "47"}, {"KP_Delete", "53"}, {"space", "20"}, {"Return", "D "},
       {"KP_Enter", "D "}, {"adiaeresis", "84"}, {"End", "4F"},  {"shift+a", "41"},
+      // Character E0h comes as 0 and its key's scan code, as from the BIOS,
+      // never as E0: xdotool types it on a spare key that SDL reads as "/".
+      {"Greek_alpha", "35"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(Command({"xdotool", "key", c.key}), 0);
-    // Each key first gets a Tab, so that a key that shows nothing cannot pass.
     const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, c.code);
     EXPECT_EQ(TextOf(Indices(shown).data(), 14, 60, 2), c.code);
-    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
-    WaitForText(window, 14, 60, "9 ");
+    // Between two cases a key that none of them shows, so that a key that
+    // shows nothing leaves "3F" and fails.
+    EXPECT_EQ(Command({"xdotool", "key", "question"}), 0);
+    WaitForText(window, 14, 60, "3F");
   }
   // With NumLock on the keypad types digits, and with Shift moves again.
   EXPECT_EQ(Command({"xdotool", "key", "Num_Lock", "KP_7"}), 0);

@@ -163,7 +163,7 @@ std::chrono::milliseconds WaitForPicture(Window window, const std::vector<std::u
   return -1s;
 }
 
-class WineWindow : public GameDirectory {
+class WineWindow : public ScratchGame {
  protected:
   static void SetUpTestSuite() {
     ASSERT_NE(std::getenv("TALMERK_EXE"), nullptr) << "TALMERK_EXE names the program under test";
@@ -209,7 +209,7 @@ class WineWindow : public GameDirectory {
   }
 
   void SetUp() override {
-    GameDirectory::SetUp();
+    ScratchGame::SetUp();
     std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
     // Windows ignores the case of names: a slot folder in lower case is found.
     std::filesystem::rename(Path("GAME_2"), Path("game_2"));
@@ -217,7 +217,7 @@ class WineWindow : public GameDirectory {
 
   void TearDown() override {
     if (talmerk > 0) Wait(talmerk, 1ms);
-    GameDirectory::TearDown();
+    ScratchGame::TearDown();
   }
 
   void StartTalmerk() {

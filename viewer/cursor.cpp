@@ -12,14 +12,14 @@ struct Segment {
 
 // Relative to (panel origin x, panel origin y + pixelRow): the right-hand
 // arrow points left at the panels, the left-hand one right.
-constexpr Segment kRowMarker[] = {
+constexpr Segment kRowArrows[] = {
     {261, 0, 271, 0}, {261, 0, 264, -3}, {261, 0, 264, 3},
     {-11, 0, -1, 0},  {-4, -3, -1, 0},   {-4, 3, -1, 0},
 };
 
 // Relative to (panel origin x + pixelColumn, panel origin y): the upper arrow
 // points down, the lower one up.
-constexpr Segment kColumnMarker[] = {
+constexpr Segment kColumnArrows[] = {
     {0, -10, 0, -1}, {0, -1, -3, -4}, {0, -1, 3, -4},
     {0, 66, 0, 75},  {0, 66, -3, 69}, {0, 66, 3, 69},
 };
@@ -37,11 +37,11 @@ bool OnSharedFrame(std::uint16_t pixelColumn) {
 }  // namespace
 
 void DrawRowMarkers(std::uint8_t colour) {
-  DrawSegments(kRowMarker, kPanelOriginX, kPanelOriginY + mapCursor.pixelRow, colour);
+  DrawSegments(kRowArrows, kPanelOriginX, kPanelOriginY + mapCursor.pixelRow, colour);
 }
 
 void DrawColumnMarkers(std::uint8_t colour) {
-  DrawSegments(kColumnMarker, kPanelOriginX + mapCursor.pixelColumn, kPanelOriginY, colour);
+  DrawSegments(kColumnArrows, kPanelOriginX + mapCursor.pixelColumn, kPanelOriginY, colour);
 }
 
 void CursorUp() {
@@ -91,7 +91,7 @@ void CursorRight() {
   DrawColumnMarkers(kYellow);
 }
 
-// The markers at the new place are drawn by the main loop.
+// The arrows at the new place are drawn by the main loop.
 void ResetCursor() {
   DrawRowMarkers(kBlack);
   DrawColumnMarkers(kBlack);
@@ -104,7 +104,7 @@ bool PlaceCursor(int x, int y) {
   for (std::uint16_t level = 0; level < kPanelCount; ++level) {
     const int column = x - (kPanelOriginX + kPanelSpacing * level);
     if (column < 0 || column > 63) continue;
-    // The markers move as an arrow key moves them: erased, then drawn anew.
+    // The arrows move as an arrow key moves them: erased, then drawn anew.
     DrawRowMarkers(kBlack);
     DrawColumnMarkers(kBlack);
     mapCursor.x = static_cast<std::uint16_t>(column);

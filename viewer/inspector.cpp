@@ -10,14 +10,6 @@ constexpr std::uint16_t kHeadingRow = 5;
 constexpr std::uint16_t kLastBlankedRow = 12;
 constexpr std::uint16_t kReadoutRow = 11;
 
-void WriteNumber(std::uint16_t row, std::uint16_t column, std::uint16_t value) {
-  char text[kTextCapacity];
-  bool ok;
-  NumToText(value, 10, text, ok);
-  GotoCell(row, column);
-  WriteText(text);
-}
-
 }  // namespace
 
 void UpdateInspector() {
@@ -37,13 +29,10 @@ void UpdateInspector() {
       if (unit.column != mapCursor.x || unit.row != mapCursor.y || unit.level != mapCursor.level) continue;
       // Entries that would fall below the screen are not written.
       if (listRow <= kTextRows) {
-        char entry[kTextCapacity];
-        char number[kTextCapacity];
-        bool ok;
-        NumToText(unit.side, 10, entry, ok);
+        char entry[kTextCapacity] = "";
+        AppendNumber(entry, unit.side);
         AppendText(entry, "/");
-        NumToText(unit.status, 10, number, ok);
-        AppendText(entry, number);
+        AppendNumber(entry, unit.status);
         GotoCell(listRow, kListColumn);
         const std::uint8_t kept = SetTextColour(kWhite);
         WriteText(entry);

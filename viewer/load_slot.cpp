@@ -16,10 +16,7 @@ std::span<std::uint8_t> RecordBytes() {
 void SlotFilePath(std::uint16_t slot, std::span<char, kTextCapacity> path) {
   path[0] = '\0';
   AppendText(path, ".\\GAME_");
-  char number[kTextCapacity];
-  bool ok;
-  NumToText(slot, 10, number, ok);
-  AppendText(path, number);
+  AppendNumber(path, slot);
   AppendText(path, "\\TALMERK.DAT");
 }
 

@@ -15,11 +15,11 @@ struct ClassText {
   std::string_view text;
 };
 
-// Class 12 has no text; 10 has one although no unit is given that class.
+// Class 12 has no text: its line ends after the class number.
 constexpr ClassText kClassTexts[] = {
-    {1, " - dead alien"},     {2, " - live soldier"},  {4, " - live alien"},
-    {7, " - dead civilian"},  {8, " - live civilian"}, {9, " - sleeping alien"},
-    {10, " - sleeping soldier"}, {14, " - dead soldier"}, {15, " - ?"},
+    {1, " - dead alien"},    {2, " - live soldier"},  {4, " - live alien"},
+    {7, " - dead civilian"}, {8, " - live civilian"}, {9, " - sleeping alien"},
+    {14, " - dead soldier"}, {15, " - ?"},
 };
 
 void Write(std::string_view text) { WrText(reportHandle, std::span(text.data(), text.size())); }

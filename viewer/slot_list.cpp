@@ -1,5 +1,5 @@
 // The save-slot list: each slot's number, its file's date and time, and the
-// marker of the selected slot.
+// arrow "->" before the selected slot.
 #include <string_view>
 
 #include "platform/screen.h"
@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::uint16_t kMarkerColumn = 58;
+constexpr std::uint16_t kSelectionColumn = 58;  // "->" before the selected slot
 constexpr std::uint16_t kNumberColumn = 60;
 constexpr std::uint16_t kDateColumn = 63;
 constexpr std::size_t kDateWidth = 17;  // "31-DEC-2107 23:59", up to column 79
@@ -17,13 +17,6 @@ constexpr std::string_view kMonthNames[16] = {
     "",     "JAN-", "FEB-", "MAR-", "APR-", "MAY-", "JUN-", "JUL-",
     "AUG-", "SEP-", "OCT-", "NOV-", "DEC-", "",     "",     "",
 };
-
-void AppendNumber(std::span<char> text, std::uint32_t value) {
-  char number[kTextCapacity];
-  bool ok;
-  NumToText(value, 10, number, ok);
-  AppendText(text, number);
-}
 
 }  // namespace
 
@@ -65,13 +58,9 @@ void DrawSlotList(std::uint16_t selectedSlot) {
 
     const bool selected = slot == selectedSlot;
     SetTextColour(selected ? kYellow : kWhite);
-    GotoCell(row, kMarkerColumn);
+    GotoCell(row, kSelectionColumn);
     WriteText(selected ? "->" : "  ");
     // Left in the row's colour: yellow after slot 10 when it is selected.
-    char number[4];
-    bool ok;
-    NumToText(slot, 10, number, ok);
-    GotoCell(row, kNumberColumn);
-    WriteText(number);
+    WriteNumber(row, kNumberColumn, slot);
   }
 }

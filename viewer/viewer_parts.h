@@ -9,7 +9,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 
-// Geometry shared by the panels, the markers and the cursor.
+// Geometry shared by the panels, the unit markers and the cursor.
 inline constexpr int kPanelOriginX = 100;
 inline constexpr int kPanelOriginY = 70;
 inline constexpr int kPanelSpacing = 65;
@@ -53,10 +53,13 @@ extern UnitTable unitTable;
 // Paths and numbers are built in texts of this capacity.
 inline constexpr std::size_t kTextCapacity = 32;
 void SlotFilePath(std::uint16_t slot, std::span<char, kTextCapacity> path);
+// Decimal numbers: appended to a text, or written at a text cell (row, column).
+void AppendNumber(std::span<char> text, std::uint32_t value);
+void WriteNumber(std::uint16_t row, std::uint16_t column, std::uint32_t value);
 void LoadSlot(std::uint16_t slot);
 DisplayClass ClassifyUnit(std::uint8_t side, std::uint8_t status);
 
-// Markers.
+// Unit markers: a unit's five pixels on its panel.
 void DrawUnitMarker(std::uint8_t row, std::uint8_t column, std::uint8_t level, std::uint8_t side,
                     DisplayClass unitClass);
 
@@ -71,6 +74,8 @@ struct MapCursor {
 extern MapCursor mapCursor;
 // The first cell of panel 0.
 inline constexpr MapCursor kCursorStart{1, 1, 0, 0, 0};
+// The cursor's markers are four arrows outside the panels: two point at its
+// row, two at its column.
 void DrawRowMarkers(std::uint8_t colour);
 void DrawColumnMarkers(std::uint8_t colour);
 void CursorUp();
@@ -78,8 +83,8 @@ void CursorDown();
 void CursorLeft();
 void CursorRight();
 void ResetCursor();
-// Puts the cursor on the cell whose marker centre is screen pixel (x, y),
-// moving its markers; false, and nothing changed, off the cells.
+// Puts the cursor on the cell whose unit markers are centred on screen pixel
+// (x, y), moving its arrows; false, and nothing changed, off the cells.
 bool PlaceCursor(int x, int y);
 void UpdateInspector();
 
