@@ -24,9 +24,19 @@ constexpr char kHelp[] =
     "PrintScreen saves a picture in Pictures; Alt+Enter switches between window\n"
     "and full screen; ESC quits.\n";
 
+// A program with a window has no console of its own: what it prints goes to
+// the console it was started from, unless its output is redirected.
+void PrintToTheConsole() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if ((out && out != INVALID_HANDLE_VALUE) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  std::freopen("CONOUT$", "w", stdout);
+  std::freopen("CONOUT$", "w", stderr);
+}
+
 }  // namespace
 
 int main() {
+  PrintToTheConsole();
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc == 2 && std::wcscmp(argv[1], L"--help") == 0) {

@@ -235,6 +235,10 @@ class WineWindow : public ScratchGame {
     const std::string copy = dir + "-replay";
     std::filesystem::remove_all(copy);
     std::filesystem::copy(dir, copy, std::filesystem::copy_options::recursive);
+    // The slot list shows the files' times: the copy's must be the same.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+      std::filesystem::last_write_time(std::filesystem::path(copy) / std::filesystem::relative(entry.path(), dir),
+                                       std::filesystem::last_write_time(entry.path()));
     std::filesystem::remove(copy + "/TALMERK!.TXT");
     if (change) change(copy);
     EXPECT_EQ(Wait(Spawn({TALMERK_REPLAY, "--dir", copy, "--keys", tokens, "--screenshot", copy + "/shot.png"}, "",
@@ -458,8 +462,9 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
 
 TEST_F(WineWindow, AltEnterCoversTheScreenAndComesBack) {
   StartTalmerk();
-  const Picture windowed = Grab(window);
-  ASSERT_EQ(windowed.scale, 2);  // 1600 by 1000: three times would not fit with the frame
+  const std::vector<std::uint8_t> start = Replay("");
+  ASSERT_GE(WaitForPicture(window, start).count(), 0);
+  ASSERT_EQ(Grab(window).scale, 2);  // on 1600 by 1000, three times is too wide
   ASSERT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);
   auto sized = [&](int width, int height) {
     const auto end = Clock::now() + 5s;
@@ -475,14 +480,14 @@ TEST_F(WineWindow, AltEnterCoversTheScreenAndComesBack) {
   };
   window = sized(1600, 1000);
   ASSERT_NE(window, 0u);
+  EXPECT_GE(WaitForPicture(window, start).count(), 0) << "the picture is not shown whole";
   const Picture covering = Grab(window);
   EXPECT_EQ(covering.scale, 2);
   EXPECT_EQ(covering.left, (1600 - 1280) / 2);
-  EXPECT_EQ(covering.rgb, windowed.rgb);
   ASSERT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);
   window = sized(1280, 700);
   ASSERT_NE(window, 0u);
-  EXPECT_EQ(Grab(window).rgb, windowed.rgb);
+  EXPECT_GE(WaitForPicture(window, start).count(), 0);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 

@@ -24,8 +24,8 @@ void OnDrop(HDROP drop) {
     if (attributes == INVALID_FILE_ATTRIBUTES) continue;
     const std::wstring folder = GameFolderOfDropped(path, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
     if (folder.empty()) continue;
-    StopWatching();
     if (!SetCurrentDirectoryW(folder.c_str())) continue;
+    StopWatching();  // the viewer sets its watches again, in the new folder
     PushRestart();
     break;
   }
