@@ -1,82 +1,74 @@
+// Indexed PNG, bit depth 8, 16-entry palette.
 #include "platform/indexed_png.h"
 
-#include <algorithm>
-#include <array>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/backend.h"
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+// libpng's own handlers would print; the caller says what went wrong.
+[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Ignore(png_structp, png_const_charp) {}
+
+bool WritePng(FILE* out, const std::uint8_t* pixels, int width, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool written = false;
+  if (info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
+    png_set_PLTE(png, info, palette, 16);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, pixels + y * width);
+    png_write_end(png, nullptr);
+    written = true;
   }
-  return table;
-}();
-
-void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::vector<std::uint8_t>& data) {
-  PutBig32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  // The checksum covers the type and the data.
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = typeAt; i < out.size(); ++i) crc = kCrcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
-  PutBig32(out, crc ^ 0xFFFFFFFFu);
-}
-
-// A zlib stream of stored blocks: no compression, so no compressor needed.
-std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw) {
-  constexpr std::size_t kBlock = 65535;
-  std::vector<std::uint8_t> out{0x78, 0x01};
-  std::size_t at = 0;
-  do {
-    const std::size_t length = std::min(kBlock, raw.size() - at);
-    const bool last = at + length == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(length));
-    out.push_back(static_cast<std::uint8_t>(length >> 8));
-    out.push_back(static_cast<std::uint8_t>(~length));
-    out.push_back(static_cast<std::uint8_t>(~length >> 8));
-    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-               raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-    at += length;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  PutBig32(out, b << 16 | a);
-  return out;
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return written;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> IndexedPng(const std::uint8_t* pixels) {
-  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutBig32(header, kScreenWidth);
-  PutBig32(header, kScreenHeight);
-  header.insert(header.end(), {8, 3, 0, 0, 0});  // bit depth 8, palette, deflate, no filter, no interlace
-  PutChunk(png, "IHDR", header);
-  std::vector<std::uint8_t> palette;
-  for (const Rgb& colour : kPalette) palette.insert(palette.end(), {colour.r, colour.g, colour.b});
-  PutChunk(png, "PLTE", palette);
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(kScreenHeight) * (kScreenWidth + 1));
-  for (int y = 0; y < kScreenHeight; ++y) {
-    raw.push_back(0);  // each row unfiltered
-    raw.insert(raw.end(), pixels + y * kScreenWidth, pixels + (y + 1) * kScreenWidth);
+bool WriteIndexedPng(const char* path, const std::uint8_t* pixels, int width, int height) {
+  // Written beside the target under a name of its own and renamed into
+  // place: a failed write leaves neither a partial picture nor that name.
+  const std::string target = path;
+  const std::size_t slash = target.rfind('/');
+  std::string temporary = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".talmerk-png-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);  // as a file opened the ordinary way
+  FILE* out = fdopen(fd, "wb");
+  if (!out) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    errno = error;
+    return false;
   }
-  PutChunk(png, "IDAT", StoredZlib(raw));
-  PutChunk(png, "IEND", {});
-  return png;
+  errno = 0;
+  bool written = WritePng(out, pixels, width, height);
+  written = std::fclose(out) == 0 && written;
+  if (written && rename(temporary.c_str(), path) == 0) return true;
+  const int error = errno != 0 ? errno : EIO;  // libpng's own failures set none
+  unlink(temporary.c_str());
+  errno = error;
+  return false;
+}
+
+bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
+  return WriteIndexedPng(path, pixels, kScreenWidth, kScreenHeight);
 }

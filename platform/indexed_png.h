@@ -1,8 +1,11 @@
 #pragma once
-// The screen as an indexed PNG (bit depth 8, the 16-colour palette), made
-// without an image library: its pixel data goes into stored deflate blocks.
+// Pictures of colour indices as indexed PNG files with the 16-colour palette:
+// the screenshots of every backend and the program's icons.
 #include <cstdint>
-#include <vector>
 
-// pixels: kScreenWidth * kScreenHeight colour indices, row by row.
-std::vector<std::uint8_t> IndexedPng(const std::uint8_t* pixels);
+// Writes width * height colour indices, row by row. False if the file could
+// not be written, with errno saying why; a failed write leaves nothing behind.
+bool WriteIndexedPng(const char* path, const std::uint8_t* pixels, int width, int height);
+
+// The screen: kScreenWidth * kScreenHeight colour indices.
+bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels);

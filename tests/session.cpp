@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "app/key_tokens.h"
 #include "platform/files.h"
@@ -106,7 +106,10 @@ void ScratchGame::WriteFile(const std::string& relative, const std::vector<std::
 std::string ScratchGame::ReadFile(const std::string& relative) const {
   std::ifstream in(Path(relative), std::ios::binary);
   if (!in) return "<missing>";
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // In one piece: reports of many megabytes are read too.
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 void ScratchGame::Run(const std::vector<InputEvent>& keys) {
@@ -156,6 +159,15 @@ std::string TextOf(const std::uint8_t* screen, int row, int column, int length) 
 }
 
 std::string Text(int row, int column, int length) { return TextOf(FinalScreen(), row, column, length); }
+
+bool SameButKeyCode(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool keyCode = y / 14 == 13 && x / 8 >= 59 && x / 8 <= 60;
+      if (!keyCode && a[y * kScreenWidth + x] != b[y * kScreenWidth + x]) return false;
+    }
+  return true;
+}
 
 int PanelPixelsNotBlack() {
   int count = 0;

@@ -1,6 +1,8 @@
 // The file services on Windows: what the system itself decides there.
 #include <windows.h>
+#include <winioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -85,6 +87,48 @@ TEST_F(Win32Files, TheGameMayWriteRenameAndDeleteWhileAFileIsRead) {
   EXPECT_EQ(FirstByte("TALMERK!.TXT"), 0);  // nothing written out yet
   Close(report);
   EXPECT_EQ(ReadFile("TALMERK!.TXT"), "x");
+}
+
+TEST_F(Win32Files, PassingOverHolesDeliversTheFilesOwnBytes) {
+  std::vector<std::uint8_t> bytes(14 * 5000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 251 + 1);
+  WriteFile("units", bytes);
+  // A sparse file with a hole in the middle, where the system keeps them.
+  const HANDLE sparse = CreateFileA(Path("sparse").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(sparse, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  DeviceIoControl(sparse, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &done, nullptr);
+  ::WriteFile(sparse, bytes.data(), 14, &done, nullptr);
+  LARGE_INTEGER at;
+  at.QuadPart = 14 * 100000;
+  SetFilePointerEx(sparse, at, nullptr, FILE_BEGIN);
+  ::WriteFile(sparse, bytes.data(), 28, &done, nullptr);
+  CloseHandle(sparse);
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> expected;  // the non-zero records, in order
+  } cases[] = {
+      {"units", bytes},
+      {"sparse", [&] {
+         std::vector<std::uint8_t> records(bytes.begin(), bytes.begin() + 14);
+         records.insert(records.end(), bytes.begin(), bytes.begin() + 28);
+         return records;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileHandle handle = OpenRead(Name(c.name));
+    std::vector<std::uint8_t> got;
+    std::uint8_t record[14];
+    for (;;) {
+      SkipHole(handle, 14);
+      if (RdBin(handle, record, 14) != 14) break;
+      if (std::any_of(record, record + 14, [](std::uint8_t b) { return b != 0; })) got.insert(got.end(), record, record + 14);
+    }
+    Close(handle);
+    EXPECT_TRUE(got == c.expected) << got.size() << " bytes of units";
+  }
 }
 
 // The stamp is the local time of the file's own date, daylight saving or

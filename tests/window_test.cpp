@@ -1,21 +1,24 @@
 // The installed talmerk in a real window on a private X server, driven with
 // real key events, compared with talmerk-replay for the same keys.
 #include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+#include "tests/x_session.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <png.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "platform/backend.h"
@@ -26,80 +29,41 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::string displayName;
 pid_t xServer = -1;
 Display* x11 = nullptr;
 
-// Starts argv in directory with the private display; output goes to log.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory = "",
-            const std::string& log = "/dev/null") {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(out, STDOUT_FILENO);
-  dup2(out, STDERR_FILENO);
-  setenv("DISPLAY", displayName.c_str(), 1);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
+// What ulimit -f does in a shell: no file may grow past bytes.
+std::function<void()> FileSizeLimit(rlim_t bytes) {
+  return [bytes] {
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
 }
 
-// The exit status, or -1 (and the process killed) when it does not end in time.
-int Wait(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  int status;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// A slot file of count units, written a thousand at a time.
+void WriteUnits(const std::string& path, int count) {
+  std::vector<std::uint8_t> chunk;
+  for (int i = 0; i < 1000; ++i) chunk = chunk + Record(1 + i % 64, 1 + i % 61, i % 4, i % 3, i % 20);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (int written = 0; written < count; written += 1000)
+    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(14 * std::min(1000, count - written)));
 }
 
-int Command(const std::vector<std::string>& argv) { return Wait(Spawn(argv), 20s); }
-
-// SDL marks its windows with the owner's process id.
-bool OwnedBy(Window window, pid_t pid) {
-  Atom type;
-  int format;
-  unsigned long items, after;
-  unsigned char* data = nullptr;
-  const bool owned = XGetWindowProperty(x11, window, XInternAtom(x11, "_NET_WM_PID", False), 0, 1, False,
-                                        XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-                     data && items == 1 && *reinterpret_cast<long*>(data) == pid;
-  if (data) XFree(data);
-  return owned;
-}
-
-// The program's window once it is mapped, or 0.
-Window FindWindow(pid_t pid) {
+// Waits until the file at path has something in it; its size then, or 0.
+std::size_t WaitForBytes(const std::string& path) {
   const auto end = Clock::now() + 10s;
+  struct stat status;
   while (Clock::now() < end) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(x11, children[i], &name) && name && std::strcmp(name, "TALMERK") == 0 &&
-            OwnedBy(children[i], pid) &&
-            XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable)
-          found = children[i];
-        if (name) XFree(name);
-      }
-      if (children) XFree(children);
-    }
-    if (found) return found;
-    std::this_thread::sleep_for(20ms);
+    if (stat(path.c_str(), &status) == 0 && status.st_size > 0) return static_cast<std::size_t>(status.st_size);
+    std::this_thread::sleep_for(1ms);
   }
   return 0;
+}
+
+// One line of text, ended by a line break, without any other control character.
+bool OneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' &&
+         std::none_of(text.begin(), text.end() - 1, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 // The window's picture scaled back down to 640 by 350 as RGB; empty if it is
@@ -162,37 +126,210 @@ std::vector<std::uint8_t> WaitForText(Window window, int row, int column, const 
   return rgb;
 }
 
+// Waits until the window's title is expected, or with whole false starts
+// with it; returns the last title.
+std::string WaitForTitle(Window window, const std::string& expected, bool whole = true) {
+  const auto end = Clock::now() + 10s;
+  std::string title;
+  while (Clock::now() < end) {
+    title = WindowName(x11, window);
+    if (whole ? title == expected : title.rfind(expected, 0) == 0) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return title;
+}
+
+using HostileProcess = ScratchGame;
+
+// Help and version texts that cannot be written, and arguments that would
+// break a message over several lines.
+TEST_F(HostileProcess, FailuresOfTheCommandLineSayOneLine) {
+  enum Output { kLog, kFullDisk, kReaderLeft };
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    Output out;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"version to a full disk", {TALMERK_INSTALLED, "--version"}, kFullDisk, 1,
+       "talmerk: cannot write to standard output: No space left on device"},
+      {"help to a full disk", {TALMERK_INSTALLED, "--help"}, kFullDisk, 1,
+       "talmerk: cannot write to standard output: No space left on device"},
+      {"version into a pipe whose reader left", {TALMERK_INSTALLED, "--version"}, kReaderLeft, 1,
+       "talmerk: cannot write to standard output: Broken pipe"},
+      {"replay version to a full disk", {TALMERK_REPLAY, "--version"}, kFullDisk, 1,
+       "talmerk-replay: cannot write to standard output: No space left on device"},
+      {"replay help to a full disk", {TALMERK_REPLAY, "--help"}, kFullDisk, 1,
+       "talmerk-replay: cannot write to standard output: No space left on device"},
+      {"replay help into a pipe whose reader left", {TALMERK_REPLAY, "--help"}, kReaderLeft, 1,
+       "talmerk-replay: cannot write to standard output: Broken pipe"},
+      {"help and more", {TALMERK_INSTALLED, "--help", "extra"}, kLog, 2, "unexpected argument 'extra'"},
+      {"version and more", {TALMERK_INSTALLED, "--version", "extra"}, kLog, 2, "unexpected argument 'extra'"},
+      {"a line break in an argument", {TALMERK_INSTALLED, "--bo\ngus"}, kLog, 2, "'--bo\\x0Agus'"},
+      {"replay: a line break in an option", {TALMERK_REPLAY, "--x\ny"}, kLog, 2, "--x\\x0Ay"},
+      {"replay: a line break in the folder", {TALMERK_REPLAY, "--dir", "no\nsuch"}, kLog, 1,
+       "cannot enter no\\x0Asuch: No such file or directory"},
+      {"replay: a vertical tab in a key token", {TALMERK_REPLAY, "--keys", "UP NO\vPE"}, kLog, 2, "NO\\x0BPE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Output out = c.out;
+    const int status = Wait(Spawn(c.argv, dir, Path("log"), [out] {
+                              int fds[2];
+                              if (out == kFullDisk) dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+                              if (out == kReaderLeft && pipe(fds) == 0) {
+                                close(fds[0]);
+                                dup2(fds[1], STDOUT_FILENO);
+                              }
+                            }),
+                            10s);
+    EXPECT_EQ(status, c.status);
+    const std::string log = ReadFile("log");
+    EXPECT_TRUE(OneLine(log)) << log;
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+  }
+}
+
+// Past the file-size limit a report is cut short, as on a full disk; the
+// program goes on, and the next report that fits is written whole.
+TEST_F(HostileProcess, ReplayGoesOnPastTheFileSizeLimit) {
+  std::filesystem::create_directories(Path("GAME_1"));
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 2700);
+  WriteSlot(2, Record(5, 5, 0, 1, 2) + Record(6, 7, 1, 0, 0));
+  Run("d");
+  const std::string slot1 = ReadFile("TALMERK!.TXT");
+  ASSERT_GT(slot1.size(), 10240u);
+  Run("2 d");
+  const std::string slot2 = ReadFile("TALMERK!.TXT");
+  struct Case {
+    const char* keys;
+    std::string report;
+  } cases[] = {{"d", slot1.substr(0, 10240)}, {"d 2 d", slot2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove(Path("TALMERK!.TXT"));
+    EXPECT_EQ(Wait(Spawn({TALMERK_REPLAY, "--keys", c.keys}, dir, Path("log"), FileSizeLimit(10240)), 10s), 0);
+    EXPECT_EQ(ReadFile("log"), "");
+    EXPECT_TRUE(ReadFile("TALMERK!.TXT") == c.report);
+  }
+}
+
+// A relative screenshot path is taken from where the program was started;
+// a picture that cannot be written leaves no file and says why.
+TEST_F(HostileProcess, TheScreenshotGoesWhereItWasMeantOrNowhere) {
+  std::filesystem::create_directories(Path("start"));
+  std::filesystem::create_directories(Path("game"));
+  std::filesystem::create_directories(Path("game/GAME_1"));
+  const std::vector<std::uint8_t> save = Record(10, 10, 0, 1, 2);
+  WriteFile("game/GAME_1/TALMERK.DAT", save);
+  const std::string game = Path("game");
+  const std::string gone = Path("start/gone");
+  struct Case {
+    const char* what;
+    std::string screenshot;
+    std::function<void()> prepare;  // runs in the start directory
+    int status;
+    const char* says;  // in the one line of the message
+    bool replaced;     // start/shot.png is the new picture
+  } cases[] = {
+      {"relative, from the start directory", "shot.png", {}, 0, "", true},
+      {"relative, with the start directory gone", "GAME_1/TALMERK.DAT",
+       [gone] {
+         mkdir(gone.c_str(), 0755);
+         if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(126);
+       },
+       1, "GAME_1/TALMERK.DAT", false},
+      {"into a missing folder", Path("nowhere/shot.png"), {}, 1, "shot.png: No such file or directory", false},
+      {"past the file-size limit", "shot.png", FileSizeLimit(1024), 1, "shot.png: File too large", false},
+  };
+  std::uintmax_t pictureSize = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("start/shot.png", {'o', 'l', 'd'});
+    const int status = Wait(Spawn({TALMERK_REPLAY, "--dir", game, "--keys", "RIGHT", "--screenshot", c.screenshot},
+                                  Path("start"), Path("log"), c.prepare),
+                            10s);
+    EXPECT_EQ(status, c.status);
+    const std::string log = ReadFile("log");
+    if (c.status == 0) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_TRUE(OneLine(log)) << log;
+      EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    }
+    EXPECT_TRUE(ReadFile("game/GAME_1/TALMERK.DAT") == std::string(save.begin(), save.end()));
+    EXPECT_FALSE(std::filesystem::exists(Path("game/shot.png")));
+    // No half-written picture is left anywhere, nor the old one replaced by one.
+    std::vector<std::string> start;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("start")))
+      start.push_back(entry.path().filename().string());
+    EXPECT_EQ(start, std::vector<std::string>{"shot.png"});
+    const std::string shot = ReadFile("start/shot.png");
+    EXPECT_EQ(shot.substr(0, 4), c.replaced ? "\x89PNG" : "old");
+    if (c.replaced) pictureSize = shot.size();
+  }
+  EXPECT_GT(pictureSize, 1024u) << "the picture fits under the limit: that case proves nothing";
+}
+
+// A closed terminal does not cut a replay's report short.
+TEST_F(HostileProcess, ReplayFinishesItsRunOnAHangup) {
+  std::filesystem::create_directories(Path("GAME_1"));
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 200000);
+  Run("d");
+  const std::string whole = ReadFile("TALMERK!.TXT");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  const pid_t replay = Spawn({TALMERK_REPLAY, "--keys", "d"}, dir, Path("log"));
+  const std::size_t written = WaitForBytes(Path("TALMERK!.TXT"));
+  kill(replay, SIGHUP);
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, whole.size()) << "the hangup came after the report";
+  EXPECT_EQ(Wait(replay, 20s), 0);
+  const std::string report = ReadFile("TALMERK!.TXT");
+  EXPECT_EQ(report.size(), whole.size());
+  EXPECT_TRUE(report == whole);
+}
+
+// What the window shows at (row, column) once it shows text there, or
+// nothing when the window is gone.
+std::string Shown(Window window, int row, int column, const std::string& text) {
+  const std::vector<std::uint8_t> rgb = WaitForText(window, row, column, text);
+  return rgb.empty() ? "" : TextOf(Indices(rgb).data(), row, column, static_cast<int>(text.size()));
+}
+
+// Waits until the window's picture passes the test; returns the last one.
+template <typename Test>
+std::vector<std::uint8_t> WaitForPicture(Window window, std::chrono::milliseconds limit, Test test) {
+  const auto end = Clock::now() + limit;
+  std::vector<std::uint8_t> rgb;
+  do {
+    rgb = Grab(window);
+    if (!rgb.empty() && test(rgb)) break;
+    std::this_thread::sleep_for(10ms);
+  } while (Clock::now() < end);
+  return rgb;
+}
+
+// Processor time a process has used, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  // The fields after the command name, which ends with the last ")".
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return user + system;
+}
+
 class RealWindow : public ScratchGame {
  protected:
   static void SetUpTestSuite() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xServer = fork();
-    if (xServer == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // no X server outlives a test that died
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // The number and its line end come in two writes, and the server dies if
-    // the pipe is closed between them: read up to the line end.
-    char number[16] = {};
-    std::size_t got = 0;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (got < sizeof number - 1 && !std::memchr(number, '\n', got) && poll(&ready, 1, 15000) == 1) {
-      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    close(fds[0]);
-    ASSERT_NE(number[0], '\0') << "Xvfb did not start";
-    displayName = ":" + std::string(number, std::strcspn(number, "\n"));
+    xServer = StartXvfb("1600x1000x24");
+    ASSERT_GT(xServer, 0) << "Xvfb did not start";
     x11 = XOpenDisplay(displayName.c_str());
     ASSERT_NE(x11, nullptr);
     // A window may go away while it is looked at; that is no reason to stop.
@@ -214,10 +351,17 @@ class RealWindow : public ScratchGame {
     std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
   }
 
-  pid_t StartTalmerk() {
+  // Started in folder (the game directory if empty) with arguments; prepare
+  // runs in the child just before the program starts.
+  pid_t StartTalmerk(const std::vector<std::string>& arguments = {}, const std::string& folder = "",
+                     const std::function<void()>& prepare = {}) {
     XSync(x11, True);
-    const pid_t pid = Spawn({TALMERK_INSTALLED}, dir, Path("talmerk.log"));
-    window = FindWindow(pid);
+    // The program under test: the installed one, or another (an unpacked package).
+    const char* program = std::getenv("TALMERK_UNDER_TEST");
+    std::vector<std::string> argv{program ? program : TALMERK_INSTALLED};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = Spawn(argv, folder.empty() ? dir : folder, Path("talmerk.log"), prepare);
+    window = FindWindow(x11, pid);
     EXPECT_NE(window, 0u) << "no window";
     XSync(x11, False);
     int mapped = 0;
@@ -282,6 +426,70 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
   kill(talmerk, SIGTERM);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(ReadFile("talmerk.log"), "");
+}
+
+// With standard error closed, the silencing of SDL's own messages must not
+// take the X connection's descriptor for its own.
+TEST_F(RealWindow, StartsWithStandardErrorClosed) {
+  const pid_t talmerk = StartTalmerk({}, "", [] { close(STDERR_FILENO); });
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0);
+}
+
+// A closed terminal ends the program like ESC, after the report it is writing.
+TEST_F(RealWindow, AHangupFinishesTheReportFirst) {
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 200000);
+  Run("d");
+  const std::string whole = ReadFile("TALMERK!.TXT");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  const std::size_t written = WaitForBytes(Path("TALMERK!.TXT"));
+  kill(talmerk, SIGHUP);
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, whole.size()) << "the hangup came after the report";
+  EXPECT_EQ(Wait(talmerk, 20s), 0) << ReadFile("talmerk.log");
+  const std::string report = ReadFile("TALMERK!.TXT");
+  EXPECT_EQ(report.size(), whole.size());
+  EXPECT_TRUE(report == whole);
+}
+
+// A report that cannot be written whole, into a FIFO whose reader left or
+// past the file-size limit, fails silently; the program goes on.
+TEST_F(RealWindow, AReportThatCannotBeWrittenEndsNothing) {
+  ASSERT_EQ(mkfifo(Path("TALMERK!.TXT").c_str(), 0644), 0);
+  // Not inherited: the program and xdotool must not hold the FIFO open.
+  const int reader = open(Path("TALMERK!.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  // Slot 10 has no file: the report stays open for the next load.
+  ASSERT_EQ(Command({"xdotool", "key", "0", "d"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
+  close(reader);
+  ASSERT_EQ(Command({"xdotool", "key", "1"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "31"), "31");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 2700);
+  Run("2 d");
+  const std::string slot2 = ReadFile("TALMERK!.TXT");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  talmerk = StartTalmerk({}, "", FileSizeLimit(10240));
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
+  ASSERT_EQ(Command({"xdotool", "key", "2"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "32"), "32");
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  EXPECT_TRUE(ReadFile("TALMERK!.TXT") == slot2);
 }
 
 // SDL's wakeup can reach the server after the window is gone, when the
@@ -379,6 +587,271 @@ TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+// Started elsewhere with the game folder as its argument, it shows that
+// folder as the replay does, and the title says which folder it is.
+TEST_F(RealWindow, AFolderArgumentIsWhereItLooks) {
+  const pid_t talmerk = StartTalmerk({dir}, "/");
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + dir);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "33");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
+}
+
+TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
+  const std::string empty = Path("empty");
+  std::filesystem::create_directory(empty);
+  std::filesystem::create_directory(empty + "/GAME_11");  // not a slot
+  const pid_t talmerk = StartTalmerk({}, empty);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + empty + " (no save folders here)");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
+// The keys of the number row give the digit printed on them, also where the
+// layout types something else there; other keys type what the layout says.
+TEST_F(RealWindow, TheNumberRowGivesItsDigitsOnEveryLayout) {
+  ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "fr"}), 0);
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  // On a French keyboard the key that types " unshifted is the 3.
+  ASSERT_EQ(Command({"xdotool", "key", "quotedbl"}), 0);
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "33");
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "slot 3 is not shown as the replay shows it";
+  struct Case {
+    std::vector<std::string> keys;
+    const char* code;
+  } cases[] = {
+      {{"eacute"}, "32"},                   // unshifted
+      {{"shift+eacute"}, "32"},             // shifted, the digit the layout types there too
+      {{"agrave"}, "30"},                   // slot 10
+      {{"a"}, "61"},                        // where q is on an American keyboard
+      {{"dead_circumflex", "parenleft"}, "35"},  // a dead key does not take the digit
+      {{"ctrl+a"}, "1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.back());
+    std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
+    command.insert(command.end(), c.keys.begin(), c.keys.end());
+    EXPECT_EQ(Command(command), 0);
+    EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, c.code)).data(), 14, 60, 2), c.code);
+    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    WaitForText(window, 14, 60, "9 ");
+  }
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+// PrintScreen writes the replay's screenshot into the pictures folder and
+// says so in the title until the next key; the viewer never sees the key.
+TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
+  // The program inherits HOME; it is put back however the test ends.
+  struct HomeBack {
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ~HomeBack() { setenv("HOME", home.c_str(), 1); }
+  } homeBack;
+  setenv("HOME", dir.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::create_directories(Path(".config"));
+  std::filesystem::create_directories(Path("Bilder"));
+  const auto pictures = [this](const std::string& folder) {
+    const std::string line = "XDG_PICTURES_DIR=\"$HOME/" + folder + "\"\n";
+    WriteFile(".config/user-dirs.dirs", std::vector<std::uint8_t>(line.begin(), line.end()));
+  };
+  pictures("Bilder");
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - ~");
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(window, 14, 60, "33");
+  ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
+  const std::string saved = WaitForTitle(window, "TALMERK - screenshot saved as ~/Bilder/", false);
+  EXPECT_EQ(TextOf(Indices(Grab(window)).data(), 14, 60, 2), "33") << "PrintScreen reached the viewer";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("Bilder")))
+    files.push_back(entry.path().filename().string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(saved, "TALMERK - screenshot saved as ~/Bilder/" + files[0]);
+  EXPECT_TRUE(std::regex_match(files[0], std::regex("talmerk-20[0-9]{6}-[0-9]{6}\\.png"))) << files[0];
+
+  pictures("gone");
+  ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
+  const std::string failed = WaitForTitle(window, "TALMERK - screenshot not saved: ~/gone/talmerk-", false);
+  EXPECT_TRUE(failed.ends_with(".png: No such file or directory")) << failed;
+  ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - ~"), "TALMERK - ~");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_EQ(ReadFile("Bilder/" + files[0]), ReadFile("replay.png"));
+}
+
+// A folder or a slot file dropped on the window: the viewer starts again in
+// the game folder it stands for, as if it had been started there.
+TEST_F(RealWindow, ADropStartsTheViewerAgainInItsGameFolder) {
+  const std::string other = Path("other");
+  std::filesystem::create_directories(other + "/Game_1");
+  std::filesystem::copy_file(Path("GAME_5/TALMERK.DAT"), other + "/Game_1/TALMERK.DAT");
+  WriteFile("notes.txt", {});
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(window, 14, 60, "33");
+  struct Case {
+    std::string dropped, folder;
+  } cases[] = {
+      {other + "/Game_1/TALMERK.DAT", other},
+      {dir, dir},
+      {other + "/Game_1", other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", c.folder, "--screenshot", Path("replay.png")}), 0);
+    const std::vector<std::uint8_t> expected = ReadPng(Path("replay.png"));
+    EXPECT_TRUE(DropFile(x11, window, c.dropped)) << "the drop was not taken";
+    EXPECT_EQ(WaitForTitle(window, "TALMERK - " + c.folder), "TALMERK - " + c.folder);
+    std::vector<std::uint8_t> shown;
+    for (const auto end = Clock::now() + 10s; Clock::now() < end && shown != expected;
+         std::this_thread::sleep_for(20ms))
+      shown = Grab(window);
+    EXPECT_TRUE(shown == expected) << "the window differs from the replay started there";
+  }
+  EXPECT_TRUE(DropFile(x11, window, Path("notes.txt")));
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - notes.txt is no game folder"), "TALMERK - notes.txt is no game folder");
+  ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);  // the folder of the last drop that was one
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - " + other), "TALMERK - " + other);
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
+TEST_F(RealWindow, AClickOnACellIsTheReplaysClickAndTheArrowsThatWalkThere) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  // A black border round the picture, which stays twice the size: 60 points
+  // left and right, 50 above and below.
+  ASSERT_EQ(Command({"xdotool", "windowsize", "--sync", std::to_string(window), "1400", "800"}), 0);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(window, 14, 60, "33");
+  const auto click = [this](int windowX, int windowY) {
+    EXPECT_EQ(Command({"xdotool", "mousemove", "--sync", "--window", std::to_string(window), std::to_string(windowX),
+                       std::to_string(windowY), "click", "1"}),
+              0);
+  };
+  const auto clickPixel = [&click](int x, int y) { click(60 + 2 * x + 1, 50 + 2 * y + 1); };
+  clickPixel(120, 130);
+  clickPixel(270, 90);
+  // The border, and a right click on a cell, do nothing.
+  click(30, 50 + 2 * 100);
+  click(700, 20);
+  click(700, 790);
+  click(1370, 50 + 2 * 100);
+  EXPECT_EQ(Command({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(60 + 2 * 300),
+                     std::to_string(50 + 2 * 100), "click", "3"}),
+            0);
+  // A key after the clicks shows when all of them are through.
+  ASSERT_EQ(Command({"xdotool", "key", "question"}), 0);
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "3F");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(TextOf(Indices(shown).data(), 11, 25, 13), "40  20  2    ");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+
+  std::string arrows = "3";
+  for (int i = 0; i < 168; ++i) arrows += " RIGHT";
+  for (int i = 0; i < 20; ++i) arrows += " DOWN";
+  for (const std::string& keys : {std::string("3 CLICK:120,130 CLICK:270,90 ?"), arrows + " ?"}) {
+    SCOPED_TRACE(keys.substr(0, 30));
+    ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", keys, "--screenshot", Path("replay.png")}), 0);
+    EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
+  }
+}
+
+TEST_F(RealWindow, ASavedSlotIsOnTheScreenWithinASecondAndABurstLoadsOnce) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  const std::vector<std::uint8_t> before = WaitForText(window, 3, 58, "->1");
+  ASSERT_FALSE(before.empty());
+
+  // A save in five writes, each well within the quiet time after the one
+  // before, from a thread of its own so that the gaps do not depend on how
+  // long a picture takes: only the whole file may ever be shown.
+  const std::vector<std::uint8_t> units[] = {Record(10, 10, 0, 1, 2), Record(20, 20, 1, 1, 2), Record(30, 30, 2, 0, 2),
+                                             Record(40, 40, 3, 1, 9), Record(50, 50, 0, 2, 2)};
+  std::atomic<bool> written{false};
+  Clock::time_point saved;
+  std::thread game([&] {
+    std::ofstream save(Path("GAME_1/TALMERK.DAT"), std::ios::binary | std::ios::trunc);
+    for (const std::vector<std::uint8_t>& unit : units) {
+      if (&unit != units) std::this_thread::sleep_for(80ms);
+      save.write(reinterpret_cast<const char*>(unit.data()), static_cast<std::streamsize>(unit.size()));
+      save.flush();
+    }
+    save.close();
+    saved = Clock::now();
+    written = true;
+  });
+  std::vector<std::vector<std::uint8_t>> pictures;
+  while (!written) pictures.push_back(Grab(window));
+  game.join();
+  std::vector<std::uint8_t> previous;
+  const std::vector<std::uint8_t> shown = WaitForPicture(window, 1s, [&](const std::vector<std::uint8_t>& rgb) {
+    pictures.push_back(rgb);
+    const bool settled = rgb != before && rgb == previous;
+    previous = rgb;
+    return settled;
+  });
+  EXPECT_LT(Clock::now() - saved, 1s) << "the save was not shown within a second";
+
+  // Another half second of pictures: nothing more is loaded.
+  const auto calm = Clock::now() + 500ms;
+  while (Clock::now() < calm) pictures.push_back(Grab(window));
+  // Idle again: no processor time goes by while nothing happens.
+  const long ticks = CpuTicks(talmerk);
+  std::this_thread::sleep_for(1s);
+  EXPECT_LE(CpuTicks(talmerk) - ticks, 2) << "busy while idle";
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--screenshot", Path("replay.png")}), 0);
+  const std::vector<std::uint8_t> replayed = ReadPng(Path("replay.png"));
+  EXPECT_TRUE(replayed == shown) << "the window differs from the replay on the new file";
+  // A picture seen twice in a row that is neither the old screen nor the new
+  // one is a load of a part of the save.
+  int partial = 0;
+  for (std::size_t i = 1; i < pictures.size(); ++i)
+    partial += pictures[i] == pictures[i - 1] && pictures[i] != before && pictures[i] != replayed;
+  EXPECT_EQ(partial, 0) << "a part of the save was shown";
+}
+
+TEST_F(RealWindow, ASlotFolderMadeLaterInAnyCaseIsWatched) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  WaitForText(window, 3, 58, "->1");
+  const auto expectRow10 = [this](const std::string& text) {
+    const std::vector<std::uint8_t> shown = WaitForText(window, 12, 58, text);
+    EXPECT_EQ(TextOf(Indices(shown).data(), 12, 58, static_cast<int>(text.size())), text);
+  };
+  std::filesystem::create_directory(Path("game_10"));
+  WriteFile("game_10/talmerk.dat", Record(5, 5, 0, 1, 2));
+  ASSERT_TRUE(SetModified(Path("game_10/talmerk.dat"), 2003, 4, 5, 6, 7, 8));
+  expectRow10("  10 5-APR-2003 6:7");
+  // The new folder's file is watched too, also after a rename.
+  std::filesystem::rename(Path("game_10"), Path("Game_10"));
+  ASSERT_TRUE(SetModified(Path("Game_10/talmerk.dat"), 2004, 5, 6, 7, 8, 9));
+  expectRow10("  10 6-MAY-2004 7:8");
+  std::filesystem::remove_all(Path("Game_10"));
+  expectRow10("  10                 ");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
 }  // namespace

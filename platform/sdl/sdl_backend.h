@@ -1,6 +1,12 @@
 #pragma once
-// Between the SDL2 window and the SDL2 keyboard.
+// Between the parts of the SDL2 backend: window, keyboard, events and the
+// file watcher.
 #include <SDL.h>
+
+#include <string>
+
+// Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
+void QuitOnHangup();
 
 // Alt+Enter.
 void ToggleFullscreen();
@@ -10,3 +16,35 @@ void OnKeyDown(const SDL_Keysym& keysym);
 void OnTextInput(const char* text);
 // The window lost the focus: keys held now are released elsewhere.
 void ForgetHeldKeys();
+
+// The screen pixel under a point of the window (SDL's mouse coordinates);
+// false on the black border around the picture.
+bool WindowToScreen(int windowX, int windowY, int& x, int& y);
+
+// The file watcher. Drops every watch and ends its thread.
+void DropWatches();
+// The event by which the watcher wakes the wait.
+bool IsWatchEvent(const SDL_Event& event);
+// Takes in what changed; the viewer hears of it when the burst is over.
+void ReadFileChanges();
+// Milliseconds until the changes of a burst are due, -1 when none wait.
+int ChangesDueIn();
+// Pushes the changes of a burst that is over.
+void PushDueChanges();
+
+// The title of the window.
+void SetWindowTitle(const char* title);
+// "TALMERK - " and the current folder.
+void ShowFolderTitle();
+// "TALMERK - " and a notice, until the next key.
+void ShowTitleNotice(const std::string& notice);
+void EndTitleNotice();
+
+// PrintScreen.
+void SaveScreenshot();
+// A file or folder dropped on the window.
+void OnDrop(const char* dropped);
+
+// Asks the window manager for the frame of a window not yet shown; its answer
+// comes as an event that SDL reads into the window's border sizes.
+void RequestFrameExtents(SDL_Window* window);

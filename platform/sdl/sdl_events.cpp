@@ -22,7 +22,16 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+void OnMouseDown(const SDL_MouseButtonEvent& event) {
+  int x, y;
+  if (event.button == SDL_BUTTON_LEFT && WindowToScreen(event.x, event.y, x, y)) PushClick(x, y);
+}
+
 void Translate(const SDL_Event& event) {
+  if (IsWatchEvent(event)) {
+    ReadFileChanges();
+    return;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
       OnKeyDown(event.key.keysym);
@@ -30,13 +39,20 @@ void Translate(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       OnTextInput(event.text.text);
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      OnMouseDown(event.button);
+      break;
     case SDL_WINDOWEVENT:
       OnWindowEvent(event.window);
+      break;
+    case SDL_DROPFILE:
+      OnDrop(event.drop.file);
+      SDL_free(event.drop.file);
       break;
     case SDL_RENDER_TARGETS_RESET:
       PresentScreen();
       break;
-    case SDL_QUIT:  // the window closed, SIGINT or SIGTERM: leave the usual way
+    case SDL_QUIT:  // the window closed, SIGINT, SIGTERM or SIGHUP: leave the usual way
       PushKey(pc::kEscape);
       break;
     default:
@@ -50,12 +66,12 @@ void WaitForInput() {
   PresentScreen();
   while (!InputWaiting()) {
     SDL_Event event;
-    if (SDL_WaitEvent(&event))
+    // While changes are held back the wait ends when they are due.
+    const int due = ChangesDueIn();
+    if (due >= 0 ? SDL_WaitEventTimeout(&event, due) : SDL_WaitEvent(&event))
       Translate(event);
-    else
+    else if (due < 0)
       PushKey(pc::kEscape);  // the event queue is gone: nothing more can come
+    PushDueChanges();
   }
 }
-
-// Watching files comes with the live update; until then keys do it all.
-void WatchFile(std::span<const char>, unsigned) {}

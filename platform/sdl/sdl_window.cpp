@@ -60,6 +60,33 @@ int FittingScale(int width, int height) {
   return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
+// The largest whole multiple of the screen whose window, frame and title bar
+// included, fits the usable desktop, centred there.
+void FitToDesktop() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  RequestFrameExtents(window);
+  // Without a window manager no answer comes, and there is no frame.
+  for (const Uint32 end = SDL_GetTicks() + 250; top == 0 && SDL_GetTicks() < end; SDL_Delay(5)) {
+    SDL_PumpEvents();
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+  }
+  const int scale = FittingScale(usable.w - left - right, usable.h - top - bottom);
+  const int width = kScreenWidth * scale, height = kScreenHeight * scale;
+  SDL_SetWindowSize(window, width, height);
+  // A window manager puts the frame where a window not yet shown asks to be.
+  SDL_SetWindowPosition(window, usable.x + (usable.w - left - right - width) / 2,
+                        usable.y + (usable.h - top - bottom - height) / 2);
+}
+
+// Where the picture lies in a renderer output of this size, in its pixels.
+SDL_Rect Picture(int width, int height) {
+  const int scale = FittingScale(width, height);
+  return {(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2, kScreenWidth * scale,
+          kScreenHeight * scale};
+}
+
 }  // namespace
 
 bool OpenWindow(char* why, std::size_t whySize) {
@@ -73,13 +100,10 @@ bool OpenWindow(char* why, std::size_t whySize) {
     SDL_Quit();
     return false;
   }
+  QuitOnHangup();
 
-  int scale = 1;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = FittingScale(usable.w, usable.h);
-  window = Quietly([scale] {
-    return SDL_CreateWindow("TALMERK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                            kScreenHeight * scale,
+  window = Quietly([] {
+    return SDL_CreateWindow("TALMERK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   });
   if (window) renderer = Quietly([] { return SDL_CreateRenderer(window, -1, 0); });
@@ -94,9 +118,13 @@ bool OpenWindow(char* why, std::size_t whySize) {
     return false;
   }
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  FitToDesktop();
+  ShowFolderTitle();
   // Shown only now: making the renderer may replace the native window, and a
   // window shown before that would flash up once and vanish.
   SDL_ShowWindow(window);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   for (int i = 0; i < 16; ++i)
     argbPalette[i] = 0xFF000000u | Uint32(kPalette[i].r) << 16 | Uint32(kPalette[i].g) << 8 | kPalette[i].b;
   SDL_StartTextInput();
@@ -104,11 +132,15 @@ bool OpenWindow(char* why, std::size_t whySize) {
 }
 
 void EnterGraphics() {
+  // A fresh start in another folder watches that folder's files.
+  DropWatches();
   ResetScreen();
   ClearInput();
+  ShowFolderTitle();  // the viewer may start again in another folder
 }
 
 void LeaveGraphics() {
+  DropWatches();
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
@@ -132,13 +164,27 @@ void PresentScreen() {
   // The output size in real pixels, so high-density displays stay sharp.
   int width, height;
   if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
-  const int scale = FittingScale(width, height);
-  const SDL_Rect picture{(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2,
-                         kScreenWidth * scale, kScreenHeight * scale};
+  const SDL_Rect picture = Picture(width, height);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &picture);
   SDL_RenderPresent(renderer);
+}
+
+bool WindowToScreen(int windowX, int windowY, int& x, int& y) {
+  // Mouse positions are in window points, the picture in output pixels: on a
+  // high-density display one point covers several pixels; take its centre.
+  int pointsWide, pointsHigh, width, height;
+  SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || pointsWide <= 0 || pointsHigh <= 0) return false;
+  const SDL_Rect picture = Picture(width, height);
+  const int pixelX = static_cast<int>((2LL * windowX + 1) * width / (2LL * pointsWide)) - picture.x;
+  const int pixelY = static_cast<int>((2LL * windowY + 1) * height / (2LL * pointsHigh)) - picture.y;
+  if (pixelX < 0 || pixelY < 0 || pixelX >= picture.w || pixelY >= picture.h) return false;
+  const int scale = picture.w / kScreenWidth;
+  x = pixelX / scale;
+  y = pixelY / scale;
+  return true;
 }
 
 void ToggleFullscreen() {
@@ -147,3 +193,5 @@ void ToggleFullscreen() {
   // Not every window manager reports a new size; show the picture at once.
   PresentScreen();
 }
+
+void SetWindowTitle(const char* title) { SDL_SetWindowTitle(window, title); }

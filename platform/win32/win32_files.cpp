@@ -3,8 +3,10 @@
 // costs a few system calls, not one per record. Windows takes backslashes and
 // ignores the case of names itself.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 #include "platform/files.h"
@@ -22,6 +24,8 @@ struct DosFile {
   bool haveTime = false;
   bool atEnd = false;  // a read came back short: the end of the file
   FILETIME modified{};
+  LONGLONG next = 0;     // the file offset of the next read
+  LONGLONG dataEnd = 0;  // reading: stored bytes, known from SkipHole, up to here
   std::size_t start = 0;  // reading: unread bytes are buffer[start, end)
   std::size_t end = 0;    // writing: pending bytes are buffer[0, end)
   std::uint8_t buffer[kBufferSize];
@@ -60,6 +64,7 @@ FileHandle Adopt(HANDLE handle, bool writing) {
     file.writeFailed = false;
     file.start = file.end = 0;
     file.atEnd = false;
+    file.next = file.dataEnd = 0;
     // A file is open only briefly, so the time seen at opening is the time.
     file.haveTime = GetFileTime(handle, nullptr, nullptr, &file.modified) != 0;
     return static_cast<FileHandle>(i);
@@ -153,12 +158,58 @@ std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint
       if (!ReadFile(file->handle, file->buffer + file->end, room, &got, nullptr)) return 0;
       file->atEnd = got < room;
       file->end += got;
+      file->next += got;
     }
   }
   const std::size_t delivered = std::min(wanted, file->end - file->start);
   std::memcpy(buffer.data(), file->buffer + file->start, delivered);
   file->start += delivered;
   return static_cast<std::uint16_t>(delivered);
+}
+
+void SkipHole(FileHandle handle, std::uint16_t blockLength) {
+  DosFile* file = Lookup(handle);
+  if (!file || file->writing || blockLength == 0) return;
+  const LONGLONG here = file->next - static_cast<LONGLONG>(file->end - file->start);
+  if (here < file->dataEnd) return;  // asked already: data up to there
+  constexpr LONGLONG kNoHole = std::numeric_limits<LONGLONG>::max();
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file->handle, &size) || here >= size.QuadPart) {
+    file->dataEnd = kNoHole;
+    return;
+  }
+  // The first stored range from here on; a file that is not sparse is one
+  // range. Where the system cannot tell, the file is read as it stands.
+  FILE_ALLOCATED_RANGE_BUFFER query{}, range{};
+  query.FileOffset.QuadPart = here;
+  query.Length.QuadPart = size.QuadPart - here;
+  DWORD bytes = 0;
+  if (!DeviceIoControl(file->handle, FSCTL_QUERY_ALLOCATED_RANGES, &query, sizeof query, &range, sizeof range,
+                       &bytes, nullptr) &&
+      GetLastError() != ERROR_MORE_DATA) {
+    file->dataEnd = kNoHole;
+    return;
+  }
+  LONGLONG data = size.QuadPart;  // no stored range: a hole up to the end
+  file->dataEnd = kNoHole;
+  if (bytes >= sizeof range) {
+    data = std::max(range.FileOffset.QuadPart, here);
+    file->dataEnd = range.FileOffset.QuadPart + range.Length.QuadPart;
+  }
+  if (data <= here) return;
+  // Whole blocks only, so that the block that straddles the hole's end is
+  // read as it stands.
+  const LONGLONG skip = (data - here) / blockLength * blockLength;
+  if (skip <= static_cast<LONGLONG>(file->end - file->start)) {
+    file->start += static_cast<std::size_t>(skip);
+    return;
+  }
+  LARGE_INTEGER to;
+  to.QuadPart = here + skip;
+  if (!SetFilePointerEx(file->handle, to, nullptr, FILE_BEGIN)) return;
+  file->start = file->end = 0;
+  file->next = to.QuadPart;
+  file->atEnd = false;
 }
 
 bool FileExists(std::span<const char> name) {

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/indexed_png.h"
+#include "platform/png_encoder.h"
 
 namespace {
 
-TEST(IndexedPng, ReadsBackAsTheSamePictureWithTheSixteenColours) {
+TEST(PngEncoder, ReadsBackAsTheSamePictureWithTheSixteenColours) {
   // Every colour, and a pattern that differs in every row, over the block
   // boundaries of the stored data.
   std::vector<std::uint8_t> pixels(kScreenWidth * kScreenHeight);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 641) % 16);
-  const std::vector<std::uint8_t> png = IndexedPng(pixels.data());
+  const std::vector<std::uint8_t> png = EncodeIndexedPng(pixels.data());
 
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -35,9 +35,9 @@ TEST(IndexedPng, ReadsBackAsTheSamePictureWithTheSixteenColours) {
   }
 }
 
-TEST(IndexedPng, ADamagedByteIsCaught) {
+TEST(PngEncoder, ADamagedByteIsCaught) {
   const std::vector<std::uint8_t> pixels(kScreenWidth * kScreenHeight, 9);
-  std::vector<std::uint8_t> png = IndexedPng(pixels.data());
+  std::vector<std::uint8_t> png = EncodeIndexedPng(pixels.data());
   png[png.size() / 2] ^= 1;  // a pixel byte: the chunk's checksum no longer fits
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
