@@ -19,6 +19,8 @@ var Module = (() => {
   // program's copy of it, and the slot files copied, by path in the copy.
   let folder = null;
   let folderCount = 0;
+  // After ESC the program is gone; the page only says so.
+  let ended = false;
 
   // The largest whole scale whose picture fits below the header, in device
   // pixels, so that every screen pixel is the same number of real pixels.
@@ -79,15 +81,13 @@ var Module = (() => {
   }
 
   // Brings the copy in line with found and returns the watch tags of the
-  // slot files that changed, came or went.
+  // slot files that changed, came or went. Only changed files are read.
   async function CopySlotFiles(found) {
-    const contents = await Promise.all(found.map(({ file }) => file.arrayBuffer()));
+    const changed = found.filter(({ path, file }) => folder.stamps.get(path) !== Stamp(file));
+    const contents = await Promise.all(changed.map(({ file }) => file.arrayBuffer()));
     let tags = 0;
-    const seen = new Set();
-    found.forEach(({ path, file }, i) => {
+    changed.forEach(({ path, file }, i) => {
       const target = folder.directory + '/' + path;
-      seen.add(path);
-      if (folder.stamps.get(path) === Stamp(file)) return;
       const slotFolder = target.slice(0, target.lastIndexOf('/'));
       if (!FS.analyzePath(slotFolder).exists) FS.mkdir(slotFolder);
       FS.writeFile(target, new Uint8Array(contents[i]));
@@ -95,6 +95,7 @@ var Module = (() => {
       folder.stamps.set(path, Stamp(file));
       tags |= TagBit(path);
     });
+    const seen = new Set(found.map(({ path }) => path));
     for (const path of [...folder.stamps.keys()]) {
       if (seen.has(path)) continue;
       FS.unlink(folder.directory + '/' + path);
@@ -107,6 +108,7 @@ var Module = (() => {
   // A folder chosen: the same one again is refreshed in place, another one
   // gets a copy of its own and the viewer starts again there.
   async function ShowFolder(name, handle, readSlotFiles) {
+    if (ended) return;
     const same = folder && folder.name === name && (!handle || (folder.handle && (await handle.isSameEntry(folder.handle))));
     if (!same) {
       folder = { name, handle, directory: '/folder' + ++folderCount, stamps: new Map() };
@@ -128,7 +130,7 @@ var Module = (() => {
   // while the page is seen, and a new save shows at once.
   let checking = false;
   async function CheckFolder() {
-    if (checking || !folder || !folder.handle || document.visibilityState !== 'visible') return;
+    if (ended || checking || !folder || !folder.handle || document.visibilityState !== 'visible') return;
     checking = true;
     const shown = folder;
     try {
@@ -229,6 +231,9 @@ var Module = (() => {
         WatchReport();
       },
     ],
-    onExit: () => Say('TALMERK has ended (ESC). Reload the page to start it again.'),
+    onExit: () => {
+      ended = true;
+      Say('TALMERK has ended (ESC). Reload the page to start it again.');
+    },
   };
 })();
