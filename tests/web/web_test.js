@@ -50,7 +50,7 @@ const kCases = [
   {
     name: 'D offers the report of the next slot loaded as a download',
     steps: ['Digit3', 'KeyD', 'ArrowDown'],
-    tokens: '3 D DOWN',
+    tokens: '3 d DOWN',
     report: true,
   },
   {
@@ -124,12 +124,16 @@ async function Canvas(page) {
   });
 }
 
+// How many pixels differ, and where the first one is.
 function Differing(actual, expected) {
   let count = 0;
-  for (let i = 0; i < expected.length; i += 4)
-    if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] || actual[i + 2] !== expected[i + 2] || actual[i + 3] !== 255)
-      ++count;
-  return count;
+  let first = '';
+  for (let i = 0; i < expected.length; i += 4) {
+    if (actual[i] === expected[i] && actual[i + 1] === expected[i + 1] && actual[i + 2] === expected[i + 2] && actual[i + 3] === 255)
+      continue;
+    if (count++ === 0) first = ` (the first at x ${(i / 4) % 640}, y ${Math.floor(i / 4 / 640)})`;
+  }
+  return { count, why: `${count} pixels differ${first}` };
 }
 
 async function Step(page, step) {
@@ -166,6 +170,83 @@ async function PickFolder(page, folder) {
   });
 }
 
+// Where the browser keeps a folder open, the page checks it by itself. The
+// test hands it a folder of the browser's own private file system in place
+// of the user's pick, with the game's files: their times are the browser's,
+// and the replay's copy takes them over.
+async function RunKeptFolderCase(browser, url, game, scratch) {
+  const files = execFileSync('find', ['.', '-type', 'f'], { cwd: game, encoding: 'utf8' }).split('\n').filter(Boolean)
+    .map((file) => ({ path: file.slice(2), bytes: Array.from(fs.readFileSync(path.join(game, file))) }));
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  try {
+    await page.setViewport({ width: 1400, height: 900 });
+    await page.emulateTimezone('UTC');
+    await page.goto(url);
+    const write = async (files) => {
+      const times = {};
+      for (const { path, bytes } of files) {
+        let folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('game', { create: true });
+        const parts = path.split('/');
+        for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
+        const handle = await folder.getFileHandle(parts[parts.length - 1], { create: true });
+        const writable = await handle.createWritable();
+        await writable.write(new Uint8Array(bytes));
+        await writable.close();
+        times[path] = (await handle.getFile()).lastModified;
+      }
+      return times;
+    };
+    const folder = path.join(fs.mkdtempSync(path.join(scratch, 'kept-')), 'game');
+    execFileSync('cp', ['-a', game, folder]);
+    const takeTimes = (times) => {
+      for (const [file, ms] of Object.entries(times)) fs.utimesSync(path.join(folder, file), ms / 1000, ms / 1000);
+    };
+    takeTimes(await page.evaluate(write, files));
+    await page.evaluate(() => {
+      window.showDirectoryPicker = async () => (await navigator.storage.getDirectory()).getDirectoryHandle('game');
+    });
+    await page.click('#choose');
+    await WaitFor('the folder is read', async () => {
+      const status = await page.$eval('#status', (e) => e.textContent);
+      return { done: status === 'game: 9 save folders, updated while the page is open.', why: `status "${status}"` };
+    });
+    for (const step of ['Digit3', 'ArrowRight']) await Step(page, step);
+
+    // The game saves slot 3 again: half its units, a new time.
+    const saved = fs.readFileSync(path.join(folder, 'GAME_3', 'TALMERK.DAT'));
+    const half = Array.from(saved.subarray(0, Math.floor(saved.length / 28) * 14));
+    fs.writeFileSync(path.join(folder, 'GAME_3', 'TALMERK.DAT'), Buffer.from(half));
+    takeTimes(await page.evaluate(write, [{ path: 'GAME_3/TALMERK.DAT', bytes: half }]));
+    const afterSave = Expected(folder, scratch, '3 RIGHT CHANGED');
+    await WaitFor('the save shows without a key', async () => {
+      const differing = Differing(await Canvas(page), afterSave.rgba);
+      return { done: differing.count === 0, why: differing.why };
+    });
+
+    await Step(page, 'KeyD');
+    const report = Expected(folder, scratch, '3 RIGHT CHANGED d');
+    await WaitFor('the report is written into the folder', async () => {
+      const written = await page.evaluate(async () => {
+        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('game');
+        try {
+          return Array.from(new Uint8Array(await (await (await folder.getFileHandle('TALMERK!.TXT')).getFile()).arrayBuffer()));
+        } catch (error) {
+          return null;
+        }
+      });
+      return {
+        done: written !== null && Buffer.from(written).equals(report.report),
+        why: written === null ? 'no TALMERK!.TXT' : `TALMERK!.TXT of ${written.length} bytes, the replay's ${report.report.length}`,
+      };
+    });
+    const differing = Differing(await Canvas(page), report.rgba);
+    if (differing.count !== 0) throw new Error(`after D: ${differing.why}`);
+  } finally {
+    await context.close();
+  }
+}
+
 async function RunCase(browser, url, game, scratch, testCase) {
   const saved = testCase.saveAndPickAgain ? SavedAgain(game, scratch, testCase.saveAndPickAgain) : null;
   // The replay's CHANGED is the page's news of the folder picked again.
@@ -200,7 +281,7 @@ async function RunCase(browser, url, game, scratch, testCase) {
 
     await WaitFor('the canvas equals the replay', async () => {
       const differing = Differing(await Canvas(page), expected.rgba);
-      return { done: differing === 0, why: `${differing} pixels differ` };
+      return { done: differing.count === 0, why: differing.why };
     });
     if (testCase.report) {
       const file = path.join(downloads, 'TALMERK!.TXT');
@@ -246,6 +327,15 @@ async function Main() {
         ++failed;
         console.log(`FAILED: ${testCase.name}: ${error.message}`);
       }
+    }
+    const kept = 'a kept folder: a new save shows by itself, D writes the report into the folder';
+    try {
+      await RunKeptFolderCase(browser, url, game, scratch);
+      ++passed;
+      console.log(`ok: ${kept}`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAILED: ${kept}: ${error.message}`);
     }
   } finally {
     // Whatever happened above, the browser ends with the test.
