@@ -140,8 +140,7 @@ bool SingleCharacter(const char* text, std::uint32_t& character) {
   return true;
 }
 
-// True when the key gave the viewer something: the browser then does
-// nothing more with it (no scrolling, no focus moving on Tab).
+// True when the key gave the viewer something.
 bool TranslateKey(const EmscriptenKeyboardEvent& event) {
   const PcKey* pcKey = FindPcKey(event.code);
   std::uint32_t character = 0;
@@ -184,10 +183,19 @@ bool TranslateKey(const EmscriptenKeyboardEvent& event) {
   return true;
 }
 
+// Keys the browser has shortcuts for (with Ctrl, Alt or Meta, and the
+// function keys: reload, full screen) keep them; the others do nothing more
+// in the page (no scrolling, no focus moving on Tab).
+bool BrowserKeepsKey(const EmscriptenKeyboardEvent& event) {
+  const PcKey* pcKey = FindPcKey(event.code);
+  const bool functionKey = pcKey && pcKey->gives == Gives::kExtended && event.code[0] == 'F';
+  return event.ctrlKey || event.altKey || event.metaKey || functionKey;
+}
+
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   if (!TranslateKey(*event)) return EM_FALSE;
   WakeViewer();
-  return EM_TRUE;
+  return BrowserKeepsKey(*event) ? EM_FALSE : EM_TRUE;
 }
 
 }  // namespace

@@ -338,9 +338,11 @@ async function Main() {
       console.log(`FAILED: ${kept}: ${error.message}`);
     }
   } finally {
-    // Whatever happened above, the browser ends with the test.
+    // Whatever happened above, the browser ends with the test: asked first,
+    // then its process group (it was started as the group's leader) killed.
+    await Promise.race([browser.close().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 5000))]);
     try {
-      process.kill(pid, 'SIGKILL');
+      process.kill(-pid, 'SIGKILL');
     } catch (error) {
       if (error.code !== 'ESRCH') throw error;
     }
