@@ -80,26 +80,26 @@ var Module = (() => {
     return file.lastModified + ':' + file.size;
   }
 
-  // Brings the copy in line with found and returns the watch tags of the
-  // slot files that changed, came or went. Only changed files are read.
-  async function CopySlotFiles(found) {
-    const changed = found.filter(({ path, file }) => folder.stamps.get(path) !== Stamp(file));
+  // Brings the copy of shown in line with found and returns the watch tags
+  // of the slot files that changed, came or went. Only changed files are read.
+  async function CopySlotFiles(shown, found) {
+    const changed = found.filter(({ path, file }) => shown.stamps.get(path) !== Stamp(file));
     const contents = await Promise.all(changed.map(({ file }) => file.arrayBuffer()));
     let tags = 0;
     changed.forEach(({ path, file }, i) => {
-      const target = folder.directory + '/' + path;
+      const target = shown.directory + '/' + path;
       const slotFolder = target.slice(0, target.lastIndexOf('/'));
       if (!FS.analyzePath(slotFolder).exists) FS.mkdir(slotFolder);
       FS.writeFile(target, new Uint8Array(contents[i]));
       FS.utime(target, file.lastModified, file.lastModified);
-      folder.stamps.set(path, Stamp(file));
+      shown.stamps.set(path, Stamp(file));
       tags |= TagBit(path);
     });
     const seen = new Set(found.map(({ path }) => path));
-    for (const path of [...folder.stamps.keys()]) {
+    for (const path of [...shown.stamps.keys()]) {
       if (seen.has(path)) continue;
-      FS.unlink(folder.directory + '/' + path);
-      folder.stamps.delete(path);
+      FS.unlink(shown.directory + '/' + path);
+      shown.stamps.delete(path);
       tags |= TagBit(path);
     }
     return tags;
@@ -114,7 +114,7 @@ var Module = (() => {
       folder = { name, handle, directory: '/folder' + ++folderCount, stamps: new Map() };
       FS.mkdir(folder.directory);
     }
-    const tags = await CopySlotFiles(await readSlotFiles());
+    const tags = await CopySlotFiles(folder, await readSlotFiles());
     const slots = new Set([...folder.stamps.keys()].map((path) => path.split('/')[0].toUpperCase())).size;
     Say(`${name}: ${slots ? slots + ' save folders' : 'no GAME_1 to GAME_10 save folders here'}` +
         (handle ? ', updated while the page is open.' : '.'));
@@ -134,10 +134,9 @@ var Module = (() => {
     checking = true;
     const shown = folder;
     try {
-      const found = await SlotFilesOfHandle(shown.handle);
-      if (folder !== shown) return;
-      const tags = await CopySlotFiles(found);
-      if (tags) Module._TalmerkFilesChanged(tags);
+      const tags = await CopySlotFiles(shown, await SlotFilesOfHandle(shown.handle));
+      // A folder chosen meanwhile has a copy of its own.
+      if (tags && folder === shown) Module._TalmerkFilesChanged(tags);
     } catch (error) {
       Say(`${shown.name}: cannot be read any more (${error.message}).`);
     } finally {
@@ -163,7 +162,10 @@ var Module = (() => {
 
   folderInput.addEventListener('change', async () => {
     const files = [...folderInput.files];
-    if (files.length === 0) return;
+    if (files.length === 0) {
+      Say('That folder is empty.');
+      return;
+    }
     await ShowFolder(files[0].webkitRelativePath.split('/')[0], null, () => SlotFilesOfInput(files));
     folderInput.value = '';
   });
@@ -198,6 +200,8 @@ var Module = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
+  // One report after the other, so that the last one written stays.
+  let reports = Promise.resolve();
   function WatchReport() {
     const close = FS.close;
     FS.close = (stream) => {
@@ -207,7 +211,10 @@ var Module = (() => {
       if (!written || !folder || !path) return;
       const slash = path.lastIndexOf('/');
       if (path.slice(0, slash) === folder.directory && kReportFile.test(path.slice(slash + 1)))
-        DeliverReport(FS.readFile(path));
+      {
+        const bytes = FS.readFile(path);
+        reports = reports.then(() => DeliverReport(bytes));
+      }
     };
   }
 
