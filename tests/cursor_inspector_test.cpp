@@ -147,4 +147,44 @@ TEST_F(CursorInspector, AnEmptyTableShowsNoHeading) {
   EXPECT_EQ(Text(11, 25, 13), "1   0   0    ");
 }
 
+// A click at screen pixel (x, y) is the cell x - (100 + 65k), y - 70 of panel
+// k where both lie in 0 to 63, and lands the cursor as the arrows would.
+TEST_F(CursorInspector, AClickOnACellIsTheArrowsThatWalkThere) {
+  WriteSlot(1, Record(1, 1, 0, 1, 2) + Record(63, 63, 0, 1, 3) + Record(1, 1, 1, 0, 2) + Record(1, 1, 1, 2, 2) +
+                   Record(63, 63, 3, 1, 9) + Record(64, 64, 0, 1, 4));
+  struct Case {
+    int x, y;
+    int level, column, row;  // -1: no cell there
+  } cases[] = {
+      {100, 70, 0, 0, 0},   {101, 71, 0, 1, 1},   {163, 133, 0, 63, 63}, {164, 71, -1, 0, 0},
+      {165, 71, 1, 0, 1},   {166, 71, 1, 1, 1},   {228, 133, 1, 63, 63}, {229, 90, -1, 0, 0},
+      {230, 90, 2, 0, 20},  {294, 90, -1, 0, 0},  {295, 70, 3, 0, 0},    {358, 133, 3, 63, 63},
+      {359, 133, -1, 0, 0}, {360, 100, -1, 0, 0}, {99, 71, -1, 0, 0},    {101, 69, -1, 0, 0},
+      {101, 134, -1, 0, 0}, {101, 135, -1, 0, 0}, {101, 140, -1, 0, 0},  {500, 40, -1, 0, 0},
+  };
+  // From a cell of its own, so that the click must erase the old markers.
+  const std::string before = Repeat("RIGHT", 70) + Repeat("DOWN", 30);
+  Run(before);
+  const std::vector<std::uint8_t> unclicked = FinalScreenCopy();
+  for (const Case& c : cases) {
+    const std::string click = "CLICK:" + std::to_string(c.x) + "," + std::to_string(c.y);
+    SCOPED_TRACE(click);
+    Run(before + click);
+    const std::vector<std::uint8_t> clicked = FinalScreenCopy();
+    if (c.level < 0) {
+      EXPECT_TRUE(clicked == unclicked) << "a click off the cells changed the screen";
+      continue;
+    }
+    EXPECT_EQ(Text(14, 60, 2), "50") << "a click is no key";
+    Run(Repeat("RIGHT", 64 * c.level + c.column) + Repeat("DOWN", c.row));
+    EXPECT_TRUE(SameButKeyCode(clicked, FinalScreenCopy()));
+  }
+  // The units centred on the clicked pixel are listed.
+  Run("CLICK:166,71");
+  EXPECT_EQ(Text(6, 50, 7), "0/2    ");
+  EXPECT_EQ(Text(7, 50, 7), "2/2    ");
+  EXPECT_EQ(ColumnMarkerX(), 167);
+  EXPECT_EQ(RowMarkerY(), 72);
+}
+
 }  // namespace

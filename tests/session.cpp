@@ -125,6 +125,15 @@ std::string TextOf(const std::uint8_t* screen, int row, int column, int length) 
 
 std::string Text(int row, int column, int length) { return TextOf(FinalScreen(), row, column, length); }
 
+bool SameButKeyCode(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool keyCode = y / 14 == 13 && x / 8 >= 59 && x / 8 <= 60;
+      if (!keyCode && a[y * kScreenWidth + x] != b[y * kScreenWidth + x]) return false;
+    }
+  return true;
+}
+
 int PanelPixelsNotBlack() {
   int count = 0;
   for (int k = 0; k < 4; ++k)

@@ -45,6 +45,8 @@ std::vector<std::uint8_t> FinalScreenCopy();
 std::string Text(int row, int column, int length);
 // The same on any screen of colour indices.
 std::string TextOf(const std::uint8_t* screen, int row, int column, int length);
+// Equal screens but for the key-code readout (row 14, columns 60 and 61).
+bool SameButKeyCode(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
 // Pixels inside the four panels that are not black.
 int PanelPixelsNotBlack();
 // The colour of a cell's glyph pixels, or -1 for a blank cell.

@@ -13,9 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/backend.h"
@@ -160,6 +163,34 @@ std::vector<std::uint8_t> WaitForText(Window window, int row, int column, const 
     std::this_thread::sleep_for(20ms);
   }
   return rgb;
+}
+
+// Waits until the window's picture passes the test; returns the last one.
+template <typename Test>
+std::vector<std::uint8_t> WaitForPicture(Window window, std::chrono::milliseconds limit, Test test) {
+  const auto end = Clock::now() + limit;
+  std::vector<std::uint8_t> rgb;
+  do {
+    rgb = Grab(window);
+    if (!rgb.empty() && test(rgb)) break;
+    std::this_thread::sleep_for(10ms);
+  } while (Clock::now() < end);
+  return rgb;
+}
+
+// Processor time a process has used, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  // The fields after the command name, which ends with the last ")".
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return user + system;
 }
 
 class RealWindow : public ScratchGame {
@@ -379,6 +410,127 @@ TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+TEST_F(RealWindow, AClickOnACellIsTheReplaysClickAndTheArrowsThatWalkThere) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  // A black border round the picture, which stays twice the size: 60 points
+  // left and right, 50 above and below.
+  ASSERT_EQ(Command({"xdotool", "windowsize", "--sync", std::to_string(window), "1400", "800"}), 0);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(window, 14, 60, "33");
+  const auto click = [this](int windowX, int windowY) {
+    EXPECT_EQ(Command({"xdotool", "mousemove", "--sync", "--window", std::to_string(window), std::to_string(windowX),
+                       std::to_string(windowY), "click", "1"}),
+              0);
+  };
+  const auto clickPixel = [&click](int x, int y) { click(60 + 2 * x + 1, 50 + 2 * y + 1); };
+  clickPixel(120, 130);
+  clickPixel(270, 90);
+  // The border, and a right click on a cell, do nothing.
+  click(30, 50 + 2 * 100);
+  click(700, 20);
+  click(700, 790);
+  click(1370, 50 + 2 * 100);
+  EXPECT_EQ(Command({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(60 + 2 * 300),
+                     std::to_string(50 + 2 * 100), "click", "3"}),
+            0);
+  // A key after the clicks shows when all of them are through.
+  ASSERT_EQ(Command({"xdotool", "key", "question"}), 0);
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "3F");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(TextOf(Indices(shown).data(), 11, 25, 13), "40  20  2    ");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+
+  std::string arrows = "3";
+  for (int i = 0; i < 168; ++i) arrows += " RIGHT";
+  for (int i = 0; i < 20; ++i) arrows += " DOWN";
+  for (const std::string& keys : {std::string("3 CLICK:120,130 CLICK:270,90 ?"), arrows + " ?"}) {
+    SCOPED_TRACE(keys.substr(0, 30));
+    ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", keys, "--screenshot", Path("replay.png")}), 0);
+    EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
+  }
+}
+
+TEST_F(RealWindow, ASavedSlotIsOnTheScreenWithinASecondAndABurstLoadsOnce) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  const std::vector<std::uint8_t> before = WaitForText(window, 3, 58, "->1");
+  ASSERT_FALSE(before.empty());
+
+  // A save in five writes, each well within the quiet time after the one
+  // before, from a thread of its own so that the gaps do not depend on how
+  // long a picture takes: only the whole file may ever be shown.
+  const std::vector<std::uint8_t> units[] = {Record(10, 10, 0, 1, 2), Record(20, 20, 1, 1, 2), Record(30, 30, 2, 0, 2),
+                                             Record(40, 40, 3, 1, 9), Record(50, 50, 0, 2, 2)};
+  std::atomic<bool> written{false};
+  Clock::time_point saved;
+  std::thread game([&] {
+    std::ofstream save(Path("GAME_1/TALMERK.DAT"), std::ios::binary | std::ios::trunc);
+    for (const std::vector<std::uint8_t>& unit : units) {
+      if (&unit != units) std::this_thread::sleep_for(80ms);
+      save.write(reinterpret_cast<const char*>(unit.data()), static_cast<std::streamsize>(unit.size()));
+      save.flush();
+    }
+    save.close();
+    saved = Clock::now();
+    written = true;
+  });
+  std::vector<std::vector<std::uint8_t>> pictures;
+  while (!written) pictures.push_back(Grab(window));
+  game.join();
+  std::vector<std::uint8_t> previous;
+  const std::vector<std::uint8_t> shown = WaitForPicture(window, 1s, [&](const std::vector<std::uint8_t>& rgb) {
+    pictures.push_back(rgb);
+    const bool settled = rgb != before && rgb == previous;
+    previous = rgb;
+    return settled;
+  });
+  EXPECT_LT(Clock::now() - saved, 1s) << "the save was not shown within a second";
+
+  // Another half second of pictures: nothing more is loaded.
+  const auto calm = Clock::now() + 500ms;
+  while (Clock::now() < calm) pictures.push_back(Grab(window));
+  // Idle again: no processor time goes by while nothing happens.
+  const long ticks = CpuTicks(talmerk);
+  std::this_thread::sleep_for(1s);
+  EXPECT_LE(CpuTicks(talmerk) - ticks, 2) << "busy while idle";
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--screenshot", Path("replay.png")}), 0);
+  const std::vector<std::uint8_t> replayed = ReadPng(Path("replay.png"));
+  EXPECT_TRUE(replayed == shown) << "the window differs from the replay on the new file";
+  // A picture seen twice in a row that is neither the old screen nor the new
+  // one is a load of a part of the save.
+  int partial = 0;
+  for (std::size_t i = 1; i < pictures.size(); ++i)
+    partial += pictures[i] == pictures[i - 1] && pictures[i] != before && pictures[i] != replayed;
+  EXPECT_EQ(partial, 0) << "a part of the save was shown";
+}
+
+TEST_F(RealWindow, ASlotFolderMadeLaterInAnyCaseIsWatched) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  WaitForText(window, 3, 58, "->1");
+  const auto expectRow10 = [this](const std::string& text) {
+    const std::vector<std::uint8_t> shown = WaitForText(window, 12, 58, text);
+    EXPECT_EQ(TextOf(Indices(shown).data(), 12, 58, static_cast<int>(text.size())), text);
+  };
+  std::filesystem::create_directory(Path("game_10"));
+  WriteFile("game_10/talmerk.dat", Record(5, 5, 0, 1, 2));
+  ASSERT_TRUE(SetModified(Path("game_10/talmerk.dat"), 2003, 4, 5, 6, 7, 8));
+  expectRow10("  10 5-APR-2003 6:7");
+  // The new folder's file is watched too, also after a rename.
+  std::filesystem::rename(Path("game_10"), Path("Game_10"));
+  ASSERT_TRUE(SetModified(Path("Game_10/talmerk.dat"), 2004, 5, 6, 7, 8, 9));
+  expectRow10("  10 6-MAY-2004 7:8");
+  std::filesystem::remove_all(Path("Game_10"));
+  expectRow10("  10                 ");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Between the SDL2 window and the SDL2 keyboard.
+// Between the parts of the SDL2 backend: window, keyboard, events and the
+// file watcher.
 #include <SDL.h>
 
 // Alt+Enter.
@@ -10,3 +11,18 @@ void OnKeyDown(const SDL_Keysym& keysym);
 void OnTextInput(const char* text);
 // The window lost the focus: keys held now are released elsewhere.
 void ForgetHeldKeys();
+
+// The screen pixel under a point of the window (SDL's mouse coordinates);
+// false on the black border around the picture.
+bool WindowToScreen(int windowX, int windowY, int& x, int& y);
+
+// The file watcher. Drops every watch and ends its thread.
+void DropWatches();
+// The event by which the watcher wakes the wait.
+bool IsWatchEvent(const SDL_Event& event);
+// Takes in what changed; the viewer hears of it when the burst is over.
+void ReadFileChanges();
+// Milliseconds until the changes of a burst are due, -1 when none wait.
+int ChangesDueIn();
+// Pushes the changes of a burst that is over.
+void PushDueChanges();

@@ -22,13 +22,25 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+void OnMouseDown(const SDL_MouseButtonEvent& event) {
+  int x, y;
+  if (event.button == SDL_BUTTON_LEFT && WindowToScreen(event.x, event.y, x, y)) PushClick(x, y);
+}
+
 void Translate(const SDL_Event& event) {
+  if (IsWatchEvent(event)) {
+    ReadFileChanges();
+    return;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
       OnKeyDown(event.key.keysym);
       break;
     case SDL_TEXTINPUT:
       OnTextInput(event.text.text);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      OnMouseDown(event.button);
       break;
     case SDL_WINDOWEVENT:
       OnWindowEvent(event.window);
@@ -50,12 +62,12 @@ void WaitForInput() {
   PresentScreen();
   while (!InputWaiting()) {
     SDL_Event event;
-    if (SDL_WaitEvent(&event))
+    // While changes are held back the wait ends when they are due.
+    const int due = ChangesDueIn();
+    if (due >= 0 ? SDL_WaitEventTimeout(&event, due) : SDL_WaitEvent(&event))
       Translate(event);
-    else
+    else if (due < 0)
       PushKey(pc::kEscape);  // the event queue is gone: nothing more can come
+    PushDueChanges();
   }
 }
-
-// Watching files comes with the live update; until then keys do it all.
-void WatchFile(std::span<const char>, unsigned) {}

@@ -60,6 +60,13 @@ int FittingScale(int width, int height) {
   return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
+// Where the picture lies in a renderer output of this size, in its pixels.
+SDL_Rect Picture(int width, int height) {
+  const int scale = FittingScale(width, height);
+  return {(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2, kScreenWidth * scale,
+          kScreenHeight * scale};
+}
+
 }  // namespace
 
 bool OpenWindow(char* why, std::size_t whySize) {
@@ -104,11 +111,14 @@ bool OpenWindow(char* why, std::size_t whySize) {
 }
 
 void EnterGraphics() {
+  // A fresh start in another folder watches that folder's files.
+  DropWatches();
   ResetScreen();
   ClearInput();
 }
 
 void LeaveGraphics() {
+  DropWatches();
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
@@ -132,13 +142,27 @@ void PresentScreen() {
   // The output size in real pixels, so high-density displays stay sharp.
   int width, height;
   if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
-  const int scale = FittingScale(width, height);
-  const SDL_Rect picture{(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2,
-                         kScreenWidth * scale, kScreenHeight * scale};
+  const SDL_Rect picture = Picture(width, height);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &picture);
   SDL_RenderPresent(renderer);
+}
+
+bool WindowToScreen(int windowX, int windowY, int& x, int& y) {
+  // Mouse positions are in window points, the picture in output pixels: on a
+  // high-density display one point covers several pixels; take its centre.
+  int pointsWide, pointsHigh, width, height;
+  SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || pointsWide <= 0 || pointsHigh <= 0) return false;
+  const SDL_Rect picture = Picture(width, height);
+  const int pixelX = static_cast<int>((2LL * windowX + 1) * width / (2LL * pointsWide)) - picture.x;
+  const int pixelY = static_cast<int>((2LL * windowY + 1) * height / (2LL * pointsHigh)) - picture.y;
+  if (pixelX < 0 || pixelY < 0 || pixelX >= picture.w || pixelY >= picture.h) return false;
+  const int scale = picture.w / kScreenWidth;
+  x = pixelX / scale;
+  y = pixelY / scale;
+  return true;
 }
 
 void ToggleFullscreen() {

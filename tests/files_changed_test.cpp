@@ -1,0 +1,93 @@
+// A slot file changing while the viewer runs: the event the window gives
+// when the game saves.
+#include <filesystem>
+
+#include "platform/offscreen/offscreen.h"
+#include "tests/session.h"
+
+namespace {
+
+class FilesChanged : public ScratchGame {
+ protected:
+  void TearDown() override {
+    SetInputHook(nullptr);
+    ScratchGame::TearDown();
+  }
+
+ public:
+  // Runs keys; the change is made just before the event at index changeAt.
+  void RunChanging(const std::string& keys, std::size_t changeAt, void (*change)(FilesChanged&)) {
+    static FilesChanged* self;
+    static void (*pending)(FilesChanged&);
+    static std::size_t at;
+    self = this;
+    pending = change;
+    at = changeAt;
+    SetInputHook([](std::size_t index) {
+      if (index == at) pending(*self);
+    });
+    Run(keys);
+    SetInputHook(nullptr);
+  }
+};
+
+const std::vector<std::uint8_t> kUnits = Record(1, 1, 0, 1, 2) + Record(9, 9, 0, 0, 2);
+const std::string kReport = "  1  1  0 FOE(  2) ->   4 - live alien\r\n  9  9  0 MAN(  2) ->  14 - dead soldier\r\n";
+
+// RIGHT and DOWN are two events each, d one: the change comes next.
+constexpr std::size_t kAfterRightDownD = 5;
+
+TEST_F(FilesChanged, TheSelectedSlotLoadsAgainIntoAnOpenReport) {
+  RunChanging("RIGHT DOWN d CHANGED", kAfterRightDownD, [](FilesChanged& game) { game.WriteSlot(1, kUnits); });
+  EXPECT_EQ(ReadFile("TALMERK!.TXT"), kReport);
+  EXPECT_EQ(Text(14, 60, 2), "64") << "no key was pressed";
+  EXPECT_EQ(Text(11, 25, 13), "1   1   0    ") << "the cursor stays";
+  EXPECT_EQ(Text(6, 50, 7), "1/2    ");
+  const std::vector<std::uint8_t> changed = FinalScreenCopy();
+
+  // As its slot key would have loaded it.
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  Run("RIGHT DOWN d 1");
+  EXPECT_TRUE(SameButKeyCode(changed, FinalScreenCopy()));
+}
+
+TEST_F(FilesChanged, OnlyTheSelectedSlotsBitLoads) {
+  struct Case {
+    const char* keys;
+    std::size_t changeAt;
+    const char* report;  // nullptr: the same as without the change
+    bool loaded;
+  } cases[] = {
+      {"RIGHT DOWN d CHANGED:2", kAfterRightDownD, "", false},
+      {"RIGHT DOWN d CHANGED:1", kAfterRightDownD, nullptr, true},
+      {"RIGHT DOWN d CHANGED", kAfterRightDownD, nullptr, true},
+      {"3 d CHANGED:1", 2, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove_all(Path("GAME_1"));
+    std::filesystem::remove_all(Path("GAME_2"));
+    std::filesystem::remove(Path("TALMERK!.TXT"));
+    RunChanging(c.keys, c.changeAt, [](FilesChanged& game) {
+      game.WriteSlot(1, kUnits);
+      game.WriteSlot(2, Record(5, 5, 0, 1, 2));
+      SetModified(game.Path("GAME_2/TALMERK.DAT"), 2001, 2, 3, 4, 5, 6);
+    });
+    EXPECT_EQ(ReadFile("TALMERK!.TXT"), c.report ? c.report : kReport);
+    EXPECT_EQ(PanelPixelsNotBlack() != 0, c.loaded);
+    // The list shows every slot's date anew, whatever was loaded.
+    EXPECT_EQ(Text(4, 58, 22), "  2  3-FEB-2001 4:5   ");
+  }
+}
+
+TEST_F(FilesChanged, ARemovedSlotFileEmptiesPanelsAndInspector) {
+  WriteSlot(1, kUnits);
+  RunChanging("RIGHT DOWN CHANGED:1", 4,
+              [](FilesChanged& game) { std::filesystem::remove(game.Path("GAME_1/TALMERK.DAT")); });
+  EXPECT_EQ(PanelPixelsNotBlack(), 0);
+  EXPECT_EQ(Text(6, 50, 7), "       ");
+  EXPECT_EQ(Text(11, 25, 13), "1   1   0    ");
+  EXPECT_EQ(Text(3, 58, 22), "->1                   ");
+}
+
+}  // namespace
