@@ -22,9 +22,10 @@ const kTimeoutMs = 10000;
 // Keys are puppeteer's names of keyboard places (US layout).
 const kCases = [
   {
-    name: 'slot keys, arrows and pages walk the panels',
+    name: 'slot keys, arrows and pages walk the panels; ESC ends the program',
     steps: ['Digit3', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'PageDown', 'Digit7', 'ArrowLeft', 'ArrowUp'],
     tokens: '3 RIGHT RIGHT DOWN PGDN 7 LEFT UP',
+    thenEscape: true,
   },
   {
     name: 'the number row gives its digit with Shift held; the slot folder in lower case is found',
@@ -283,6 +284,15 @@ async function RunCase(browser, url, game, scratch, testCase) {
       const differing = Differing(await Canvas(page), expected.rgba);
       return { done: differing.count === 0, why: differing.why };
     });
+    if (testCase.thenEscape) {
+      // The program ends as on the PC: the picture goes, and the page says so.
+      await page.keyboard.press('Escape');
+      await WaitFor('ESC ends the program', async () => {
+        const status = await page.$eval('#status', (e) => e.textContent);
+        const shown = (await Canvas(page)).filter((value, i) => i % 4 === 3 && value !== 0).length;
+        return { done: status.startsWith('TALMERK has ended') && shown === 0, why: `status "${status}", ${shown} pixels still shown` };
+      });
+    }
     if (testCase.report) {
       const file = path.join(downloads, 'TALMERK!.TXT');
       await WaitFor('the report is downloaded', async () => ({
