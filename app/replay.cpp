@@ -1,4 +1,5 @@
 // talmerk-replay: the viewer off-screen, on a script of keys.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/key_tokens.h"
 #include "platform/files.h"
 #include "platform/offscreen/offscreen.h"
+#include "platform/posix/host_process.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -17,26 +20,31 @@ namespace {
 #define TALMERK_REPLAY_USAGE "talmerk-replay [--dir DIR] [--keys \"TOKENS\"] [--screenshot FILE.png]"
 
 int UsageError(const char* what, const char* detail) {
-  std::fprintf(stderr, "talmerk-replay: %s%s; usage: " TALMERK_REPLAY_USAGE "\n", what, detail);
+  std::fprintf(stderr, "talmerk-replay: %s%s; usage: " TALMERK_REPLAY_USAGE "\n", what, OneLine(detail).c_str());
   return 2;
+}
+
+// The usage or the version text; 1 with a message if it could not be written.
+int Print(const char* text) {
+  if (PrintText(text)) return 0;
+  std::fprintf(stderr, "talmerk-replay: cannot write to standard output: %s\n", std::strerror(errno));
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareHostProcess();
+  // A closed terminal does not cut the run short: its script ends at its
+  // ESC anyway, and the report and screenshot come out whole.
+  signal(SIGHUP, SIG_IGN);
   const char* directory = nullptr;
   const char* tokens = "";
   const char* screenshot = nullptr;
   for (int i = 1; i < argc; ++i) {
     const char* option = argv[i];
-    if (std::strcmp(option, "--help") == 0) {
-      std::puts("usage: " TALMERK_REPLAY_USAGE);
-      return 0;
-    }
-    if (std::strcmp(option, "--version") == 0) {
-      std::puts("talmerk-replay " TALMERK_VERSION);
-      return 0;
-    }
+    if (std::strcmp(option, "--help") == 0) return Print("usage: " TALMERK_REPLAY_USAGE "\n");
+    if (std::strcmp(option, "--version") == 0) return Print("talmerk-replay " TALMERK_VERSION "\n");
     const char** target = std::strcmp(option, "--dir") == 0          ? &directory
                           : std::strcmp(option, "--keys") == 0       ? &tokens
                           : std::strcmp(option, "--screenshot") == 0 ? &screenshot
@@ -50,14 +58,20 @@ int main(int argc, char** argv) {
   std::string badToken;
   if (!ParseKeyTokens(tokens, keys, badToken)) return UsageError("unknown key token ", badToken.c_str());
 
-  // The screenshot's path is taken before the viewer's directory becomes current.
+  // A relative screenshot path is meant from where the program was started,
+  // not from the viewer's directory; with that directory gone it means nothing.
   std::string screenshotPath = screenshot ? screenshot : "";
   if (screenshot && screenshot[0] != '/') {
     char here[4096];
-    if (getcwd(here, sizeof here)) screenshotPath = std::string(here) + "/" + screenshot;
+    if (!getcwd(here, sizeof here)) {
+      std::fprintf(stderr, "talmerk-replay: cannot take %s from the start directory: %s\n",
+                   OneLine(screenshot).c_str(), std::strerror(errno));
+      return 1;
+    }
+    screenshotPath = std::string(here) + "/" + screenshot;
   }
   if (directory && chdir(directory) != 0) {
-    std::fprintf(stderr, "talmerk-replay: cannot enter %s: %s\n", directory, std::strerror(errno));
+    std::fprintf(stderr, "talmerk-replay: cannot enter %s: %s\n", OneLine(directory).c_str(), std::strerror(errno));
     return 1;
   }
 
@@ -66,7 +80,7 @@ int main(int argc, char** argv) {
   CloseAllFiles();
 
   if (screenshot && !WriteScreenshotPng(screenshotPath.c_str(), FinalScreen())) {
-    std::fprintf(stderr, "talmerk-replay: cannot write %s\n", screenshot);
+    std::fprintf(stderr, "talmerk-replay: cannot write %s: %s\n", OneLine(screenshot).c_str(), std::strerror(errno));
     return 1;
   }
   return 0;

@@ -1,8 +1,11 @@
 // talmerk: the viewer in a window.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "app/command_line.h"
 #include "platform/files.h"
+#include "platform/posix/host_process.h"
 #include "platform/sdl/sdl_window.h"
 #include "viewer/viewer.h"
 
@@ -19,24 +22,29 @@ constexpr char kHelp[] =
     "slot; the arrows move the inspection cursor; D writes the report; ESC quits.\n"
     "Alt+Enter switches between window and full screen.\n";
 
+// The help or the version text; 1 with a message if it could not be written.
+int Print(const char* text) {
+  if (PrintText(text)) return 0;
+  std::fprintf(stderr, "talmerk: cannot write to standard output: %s\n", std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("talmerk " TALMERK_VERSION);
-    return 0;
-  }
-  if (argc > 1) {
-    std::fprintf(stderr, "talmerk: unexpected argument '%s' (try 'talmerk --help')\n", argv[1]);
+  PrepareHostProcess();
+  const bool help = argc >= 2 && std::strcmp(argv[1], "--help") == 0;
+  const bool version = argc >= 2 && std::strcmp(argv[1], "--version") == 0;
+  if (argc > 1 + (help || version)) {
+    const char* unexpected = argv[help || version ? 2 : 1];
+    std::fprintf(stderr, "talmerk: unexpected argument '%s' (try 'talmerk --help')\n", OneLine(unexpected).c_str());
     return 2;
   }
+  if (help) return Print(kHelp);
+  if (version) return Print("talmerk " TALMERK_VERSION "\n");
   char why[256];
   if (!OpenWindow(why, sizeof why)) {
-    std::fprintf(stderr, "talmerk: %s\n", why);
+    std::fprintf(stderr, "talmerk: %s\n", OneLine(why).c_str());
     return 1;
   }
   RunViewer();

@@ -28,6 +28,11 @@ void Close(FileHandle handle);
 // Up to count bytes into the start of buffer; fewer only at the end of the
 // file; 0 on an error. Bytes of buffer past those delivered are untouched.
 std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint16_t count);
+// Moves the read position past the whole blocks of blockLength bytes from
+// there on that lie in a hole of the file: bytes the file system knows to be
+// zero without storing them. Elsewhere, and where the system cannot tell,
+// the position stays; what RdBin delivers is always the file's own bytes.
+void SkipHole(FileHandle handle, std::uint16_t blockLength);
 // True for any existing directory entry, a directory too.
 bool FileExists(std::span<const char> name);
 // False, and stamp untouched, when the time cannot be read.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "app/key_tokens.h"
 #include "platform/files.h"
@@ -74,7 +74,10 @@ void ScratchGame::WriteFile(const std::string& relative, const std::vector<std::
 std::string ScratchGame::ReadFile(const std::string& relative) const {
   std::ifstream in(Path(relative), std::ios::binary);
   if (!in) return "<missing>";
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // In one piece: reports of many megabytes are read too.
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 void ScratchGame::Run(const std::vector<InputEvent>& keys) {

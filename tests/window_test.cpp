@@ -10,6 +10,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -34,14 +37,17 @@ pid_t xServer = -1;
 Display* x11 = nullptr;
 
 // Starts argv in directory with the private display; output goes to log.
+// prepare runs in the child just before the program starts.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory = "",
-            const std::string& log = "/dev/null") {
+            const std::string& log = "/dev/null", const std::function<void()>& prepare = {}) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
   const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(out, STDOUT_FILENO);
   dup2(out, STDERR_FILENO);
+  if (out > STDERR_FILENO) close(out);
+  if (prepare) prepare();
   setenv("DISPLAY", displayName.c_str(), 1);
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -66,6 +72,40 @@ int Wait(pid_t pid, std::chrono::milliseconds limit) {
 }
 
 int Command(const std::vector<std::string>& argv) { return Wait(Spawn(argv), 20s); }
+
+// What ulimit -f does in a shell: no file may grow past bytes.
+std::function<void()> FileSizeLimit(rlim_t bytes) {
+  return [bytes] {
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+}
+
+// A slot file of count units, written a thousand at a time.
+void WriteUnits(const std::string& path, int count) {
+  std::vector<std::uint8_t> chunk;
+  for (int i = 0; i < 1000; ++i) chunk = chunk + Record(1 + i % 64, 1 + i % 61, i % 4, i % 3, i % 20);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (int written = 0; written < count; written += 1000)
+    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(14 * std::min(1000, count - written)));
+}
+
+// Waits until the file at path has something in it; its size then, or 0.
+std::size_t WaitForBytes(const std::string& path) {
+  const auto end = Clock::now() + 10s;
+  struct stat status;
+  while (Clock::now() < end) {
+    if (stat(path.c_str(), &status) == 0 && status.st_size > 0) return static_cast<std::size_t>(status.st_size);
+    std::this_thread::sleep_for(1ms);
+  }
+  return 0;
+}
+
+// One line of text, ended by a line break, without any other control character.
+bool OneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' &&
+         std::none_of(text.begin(), text.end() - 1, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
 
 // SDL marks its windows with the owner's process id.
 bool OwnedBy(Window window, pid_t pid) {
@@ -165,6 +205,164 @@ std::vector<std::uint8_t> WaitForText(Window window, int row, int column, const 
   return rgb;
 }
 
+using HostileProcess = ScratchGame;
+
+// Help and version texts that cannot be written, and arguments that would
+// break a message over several lines.
+TEST_F(HostileProcess, FailuresOfTheCommandLineSayOneLine) {
+  enum Output { kLog, kFullDisk, kReaderLeft };
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    Output out;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"version to a full disk", {TALMERK_INSTALLED, "--version"}, kFullDisk, 1,
+       "talmerk: cannot write to standard output: No space left on device"},
+      {"help to a full disk", {TALMERK_INSTALLED, "--help"}, kFullDisk, 1,
+       "talmerk: cannot write to standard output: No space left on device"},
+      {"version into a pipe whose reader left", {TALMERK_INSTALLED, "--version"}, kReaderLeft, 1,
+       "talmerk: cannot write to standard output: Broken pipe"},
+      {"replay version to a full disk", {TALMERK_REPLAY, "--version"}, kFullDisk, 1,
+       "talmerk-replay: cannot write to standard output: No space left on device"},
+      {"replay help to a full disk", {TALMERK_REPLAY, "--help"}, kFullDisk, 1,
+       "talmerk-replay: cannot write to standard output: No space left on device"},
+      {"replay help into a pipe whose reader left", {TALMERK_REPLAY, "--help"}, kReaderLeft, 1,
+       "talmerk-replay: cannot write to standard output: Broken pipe"},
+      {"help and more", {TALMERK_INSTALLED, "--help", "extra"}, kLog, 2, "unexpected argument 'extra'"},
+      {"version and more", {TALMERK_INSTALLED, "--version", "extra"}, kLog, 2, "unexpected argument 'extra'"},
+      {"a line break in an argument", {TALMERK_INSTALLED, "--bo\ngus"}, kLog, 2, "'--bo\\x0Agus'"},
+      {"replay: a line break in an option", {TALMERK_REPLAY, "--x\ny"}, kLog, 2, "--x\\x0Ay"},
+      {"replay: a line break in the folder", {TALMERK_REPLAY, "--dir", "no\nsuch"}, kLog, 1,
+       "cannot enter no\\x0Asuch: No such file or directory"},
+      {"replay: a vertical tab in a key token", {TALMERK_REPLAY, "--keys", "UP NO\vPE"}, kLog, 2, "NO\\x0BPE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Output out = c.out;
+    const int status = Wait(Spawn(c.argv, dir, Path("log"), [out] {
+                              int fds[2];
+                              if (out == kFullDisk) dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+                              if (out == kReaderLeft && pipe(fds) == 0) {
+                                close(fds[0]);
+                                dup2(fds[1], STDOUT_FILENO);
+                              }
+                            }),
+                            10s);
+    EXPECT_EQ(status, c.status);
+    const std::string log = ReadFile("log");
+    EXPECT_TRUE(OneLine(log)) << log;
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+  }
+}
+
+// Past the file-size limit a report is cut short, as on a full disk; the
+// program goes on, and the next report that fits is written whole.
+TEST_F(HostileProcess, ReplayGoesOnPastTheFileSizeLimit) {
+  std::filesystem::create_directories(Path("GAME_1"));
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 2700);
+  WriteSlot(2, Record(5, 5, 0, 1, 2) + Record(6, 7, 1, 0, 0));
+  Run("d");
+  const std::string slot1 = ReadFile("TALMERK!.TXT");
+  ASSERT_GT(slot1.size(), 10240u);
+  Run("2 d");
+  const std::string slot2 = ReadFile("TALMERK!.TXT");
+  struct Case {
+    const char* keys;
+    std::string report;
+  } cases[] = {{"d", slot1.substr(0, 10240)}, {"d 2 d", slot2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove(Path("TALMERK!.TXT"));
+    EXPECT_EQ(Wait(Spawn({TALMERK_REPLAY, "--keys", c.keys}, dir, Path("log"), FileSizeLimit(10240)), 10s), 0);
+    EXPECT_EQ(ReadFile("log"), "");
+    EXPECT_TRUE(ReadFile("TALMERK!.TXT") == c.report);
+  }
+}
+
+// A relative screenshot path is taken from where the program was started;
+// a picture that cannot be written leaves no file and says why.
+TEST_F(HostileProcess, TheScreenshotGoesWhereItWasMeantOrNowhere) {
+  std::filesystem::create_directories(Path("start"));
+  std::filesystem::create_directories(Path("game"));
+  std::filesystem::create_directories(Path("game/GAME_1"));
+  const std::vector<std::uint8_t> save = Record(10, 10, 0, 1, 2);
+  WriteFile("game/GAME_1/TALMERK.DAT", save);
+  const std::string game = Path("game");
+  const std::string gone = Path("start/gone");
+  struct Case {
+    const char* what;
+    std::string screenshot;
+    std::function<void()> prepare;  // runs in the start directory
+    int status;
+    const char* says;  // in the one line of the message
+    bool replaced;     // start/shot.png is the new picture
+  } cases[] = {
+      {"relative, from the start directory", "shot.png", {}, 0, "", true},
+      {"relative, with the start directory gone", "GAME_1/TALMERK.DAT",
+       [gone] {
+         mkdir(gone.c_str(), 0755);
+         if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(126);
+       },
+       1, "GAME_1/TALMERK.DAT", false},
+      {"into a missing folder", Path("nowhere/shot.png"), {}, 1, "shot.png: No such file or directory", false},
+      {"past the file-size limit", "shot.png", FileSizeLimit(1024), 1, "shot.png: File too large", false},
+  };
+  std::uintmax_t pictureSize = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("start/shot.png", {'o', 'l', 'd'});
+    const int status = Wait(Spawn({TALMERK_REPLAY, "--dir", game, "--keys", "RIGHT", "--screenshot", c.screenshot},
+                                  Path("start"), Path("log"), c.prepare),
+                            10s);
+    EXPECT_EQ(status, c.status);
+    const std::string log = ReadFile("log");
+    if (c.status == 0) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_TRUE(OneLine(log)) << log;
+      EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    }
+    EXPECT_TRUE(ReadFile("game/GAME_1/TALMERK.DAT") == std::string(save.begin(), save.end()));
+    EXPECT_FALSE(std::filesystem::exists(Path("game/shot.png")));
+    // No half-written picture is left anywhere, nor the old one replaced by one.
+    std::vector<std::string> start;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("start")))
+      start.push_back(entry.path().filename().string());
+    EXPECT_EQ(start, std::vector<std::string>{"shot.png"});
+    const std::string shot = ReadFile("start/shot.png");
+    EXPECT_EQ(shot.substr(0, 4), c.replaced ? "\x89PNG" : "old");
+    if (c.replaced) pictureSize = shot.size();
+  }
+  EXPECT_GT(pictureSize, 1024u) << "the picture fits under the limit: that case proves nothing";
+}
+
+// A closed terminal does not cut a replay's report short.
+TEST_F(HostileProcess, ReplayFinishesItsRunOnAHangup) {
+  std::filesystem::create_directories(Path("GAME_1"));
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 200000);
+  Run("d");
+  const std::string whole = ReadFile("TALMERK!.TXT");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  const pid_t replay = Spawn({TALMERK_REPLAY, "--keys", "d"}, dir, Path("log"));
+  const std::size_t written = WaitForBytes(Path("TALMERK!.TXT"));
+  kill(replay, SIGHUP);
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, whole.size()) << "the hangup came after the report";
+  EXPECT_EQ(Wait(replay, 20s), 0);
+  const std::string report = ReadFile("TALMERK!.TXT");
+  EXPECT_EQ(report.size(), whole.size());
+  EXPECT_TRUE(report == whole);
+}
+
+// What the window shows at (row, column) once it shows text there, or
+// nothing when the window is gone.
+std::string Shown(Window window, int row, int column, const std::string& text) {
+  const std::vector<std::uint8_t> rgb = WaitForText(window, row, column, text);
+  return rgb.empty() ? "" : TextOf(Indices(rgb).data(), row, column, static_cast<int>(text.size()));
+}
+
 // Waits until the window's picture passes the test; returns the last one.
 template <typename Test>
 std::vector<std::uint8_t> WaitForPicture(Window window, std::chrono::milliseconds limit, Test test) {
@@ -245,9 +443,9 @@ class RealWindow : public ScratchGame {
     std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
   }
 
-  pid_t StartTalmerk() {
+  pid_t StartTalmerk(const std::function<void()>& prepare = {}) {
     XSync(x11, True);
-    const pid_t pid = Spawn({TALMERK_INSTALLED}, dir, Path("talmerk.log"));
+    const pid_t pid = Spawn({TALMERK_INSTALLED}, dir, Path("talmerk.log"), prepare);
     window = FindWindow(pid);
     EXPECT_NE(window, 0u) << "no window";
     XSync(x11, False);
@@ -313,6 +511,70 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
   kill(talmerk, SIGTERM);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(ReadFile("talmerk.log"), "");
+}
+
+// With standard error closed, the silencing of SDL's own messages must not
+// take the X connection's descriptor for its own.
+TEST_F(RealWindow, StartsWithStandardErrorClosed) {
+  const pid_t talmerk = StartTalmerk([] { close(STDERR_FILENO); });
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0);
+}
+
+// A closed terminal ends the program like ESC, after the report it is writing.
+TEST_F(RealWindow, AHangupFinishesTheReportFirst) {
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 200000);
+  Run("d");
+  const std::string whole = ReadFile("TALMERK!.TXT");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  const std::size_t written = WaitForBytes(Path("TALMERK!.TXT"));
+  kill(talmerk, SIGHUP);
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, whole.size()) << "the hangup came after the report";
+  EXPECT_EQ(Wait(talmerk, 20s), 0) << ReadFile("talmerk.log");
+  const std::string report = ReadFile("TALMERK!.TXT");
+  EXPECT_EQ(report.size(), whole.size());
+  EXPECT_TRUE(report == whole);
+}
+
+// A report that cannot be written whole, into a FIFO whose reader left or
+// past the file-size limit, fails silently; the program goes on.
+TEST_F(RealWindow, AReportThatCannotBeWrittenEndsNothing) {
+  ASSERT_EQ(mkfifo(Path("TALMERK!.TXT").c_str(), 0644), 0);
+  // Not inherited: the program and xdotool must not hold the FIFO open.
+  const int reader = open(Path("TALMERK!.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  // Slot 10 has no file: the report stays open for the next load.
+  ASSERT_EQ(Command({"xdotool", "key", "0", "d"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
+  close(reader);
+  ASSERT_EQ(Command({"xdotool", "key", "1"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "31"), "31");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+
+  WriteUnits(Path("GAME_1/TALMERK.DAT"), 2700);
+  Run("2 d");
+  const std::string slot2 = ReadFile("TALMERK!.TXT");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  talmerk = StartTalmerk(FileSizeLimit(10240));
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
+  ASSERT_EQ(Command({"xdotool", "key", "2"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "32"), "32");
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  EXPECT_TRUE(ReadFile("TALMERK!.TXT") == slot2);
 }
 
 // SDL's wakeup can reach the server after the window is gone, when the

@@ -42,7 +42,11 @@ void LoadSlot(std::uint16_t slot) {
 
   const FileHandle handle = OpenRead(path);
   unitTable.count = 0;
-  while (RdBin(handle, RecordBytes(), kRecordLength) == kRecordLength) {
+  for (;;) {
+    // Records inside a hole are all zero bytes, never units: passing over
+    // them changes nothing but the time a huge sparse file takes.
+    SkipHole(handle, kRecordLength);
+    if (RdBin(handle, RecordBytes(), kRecordLength) != kRecordLength) break;
     if (recordBuffer.row == 0 || recordBuffer.column == 0) continue;
     // Units beyond the table's capacity are not kept, but are still
     // reported and drawn.

@@ -1,15 +1,24 @@
 // The screen as an indexed PNG, bit depth 8, 16-entry palette.
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/offscreen/offscreen.h"
 #include "platform/backend.h"
 
-bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
-  FILE* out = std::fopen(path, "wb");
-  if (!out) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace {
+
+// libpng's own handlers would print; the caller says what went wrong.
+[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Ignore(png_structp, png_const_charp) {}
+
+bool WritePng(FILE* out, const std::uint8_t* pixels) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool written = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
@@ -26,5 +35,36 @@ bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
     written = true;
   }
   png_destroy_write_struct(&png, info ? &info : nullptr);
-  return std::fclose(out) == 0 && written;
+  return written;
+}
+
+}  // namespace
+
+bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
+  // Written beside the target under a name of its own and renamed into
+  // place: a failed write leaves neither a partial picture nor that name.
+  const std::string target = path;
+  const std::size_t slash = target.rfind('/');
+  std::string temporary = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".talmerk-png-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);  // as a file opened the ordinary way
+  FILE* out = fdopen(fd, "wb");
+  if (!out) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    errno = error;
+    return false;
+  }
+  errno = 0;
+  bool written = WritePng(out, pixels);
+  written = std::fclose(out) == 0 && written;
+  if (written && rename(temporary.c_str(), path) == 0) return true;
+  const int error = errno != 0 ? errno : EIO;  // libpng's own failures set none
+  unlink(temporary.c_str());
+  errno = error;
+  return false;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "platform/files.h"
 #include "platform/posix/dos_names.h"
@@ -24,6 +25,8 @@ struct OpenFile {
   bool writeFailed = false;
   bool haveTime = false;
   bool atEnd = false;  // a read came back short: the end of the file
+  off_t next = 0;      // reading: the file offset of buffer[end]
+  off_t dataEnd = 0;   // reading: no hole starts before this offset
   struct timespec modified{};
   std::size_t start = 0;  // reading: unread bytes are buffer[start, end)
   std::size_t end = 0;    // writing: pending bytes are buffer[0, end)
@@ -34,10 +37,14 @@ OpenFile files[kMaxFiles];
 
 bool NotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// Opening does not wait: a FIFO without a reader fails at once instead of
+// hanging. What comes after it does wait, so a slow reader of the report
+// still receives all of it.
 int OpenHost(const char* path, int flags) {
   int fd;
   do fd = open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   while (fd < 0 && errno == EINTR);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -62,6 +69,7 @@ FileHandle Adopt(int fd, bool writing, const struct stat* status) {
     file.writeFailed = false;
     file.start = file.end = 0;
     file.atEnd = false;
+    file.next = file.dataEnd = 0;
     // A file is open only briefly, so the time seen at opening is the time.
     file.haveTime = status != nullptr;
     if (status) file.modified = status->st_mtim;
@@ -151,17 +159,50 @@ std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint
     // no further call is needed to learn it.
     while (file->end < wanted && !file->atEnd) {
       const std::size_t room = kBufferSize - file->end;
-      const ssize_t n = read(file->fd, file->buffer + file->end, room);
+      // At an offset of its own: looking for holes moves the descriptor's.
+      const ssize_t n = pread(file->fd, file->buffer + file->end, room, file->next);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return 0;
       file->atEnd = static_cast<std::size_t>(n) < room;
       file->end += static_cast<std::size_t>(n);
+      file->next += n;
     }
   }
   const std::size_t delivered = std::min(wanted, file->end - file->start);
   std::memcpy(buffer.data(), file->buffer + file->start, delivered);
   file->start += delivered;
   return static_cast<std::uint16_t>(delivered);
+}
+
+void SkipHole(FileHandle handle, std::uint16_t blockLength) {
+  OpenFile* file = Lookup(handle);
+  if (!file || file->writing || blockLength == 0) return;
+  const off_t here = file->next - static_cast<off_t>(file->end - file->start);
+  if (here < file->dataEnd) return;  // asked already: data up to there
+  constexpr off_t kNoHole = std::numeric_limits<off_t>::max();
+  off_t data = lseek(file->fd, here, SEEK_DATA);
+  if (data < 0 && errno == ENXIO) {
+    // No data from here on: a hole up to the end.
+    data = lseek(file->fd, 0, SEEK_END);
+    file->dataEnd = kNoHole;
+  } else if (data >= here) {
+    const off_t hole = lseek(file->fd, data, SEEK_HOLE);
+    file->dataEnd = hole > data ? hole : kNoHole;
+  } else {
+    file->dataEnd = kNoHole;  // the system cannot tell: read it all
+    return;
+  }
+  if (data <= here) return;
+  // Whole blocks only, so that the block that straddles the hole's end is
+  // read as it stands.
+  const off_t skip = (data - here) / blockLength * blockLength;
+  if (skip <= static_cast<off_t>(file->end - file->start)) {
+    file->start += static_cast<std::size_t>(skip);
+    return;
+  }
+  file->start = file->end = 0;
+  file->next = here + skip;
+  file->atEnd = false;
 }
 
 bool FileExists(std::span<const char> name) {

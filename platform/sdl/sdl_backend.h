@@ -3,6 +3,9 @@
 // file watcher.
 #include <SDL.h>
 
+// Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
+void QuitOnHangup();
+
 // Alt+Enter.
 void ToggleFullscreen();
 

@@ -48,7 +48,7 @@ void Translate(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
       PresentScreen();
       break;
-    case SDL_QUIT:  // the window closed, SIGINT or SIGTERM: leave the usual way
+    case SDL_QUIT:  // the window closed, SIGINT, SIGTERM or SIGHUP: leave the usual way
       PushKey(pc::kEscape);
       break;
     default:

@@ -80,6 +80,7 @@ bool OpenWindow(char* why, std::size_t whySize) {
     SDL_Quit();
     return false;
   }
+  QuitOnHangup();
 
   int scale = 1;
   SDL_Rect usable;
