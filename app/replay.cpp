@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/key_tokens.h"
 #include "platform/files.h"
+#include "platform/indexed_png.h"
 #include "platform/offscreen/offscreen.h"
 #include "platform/posix/host_process.h"
 #include "viewer/viewer.h"

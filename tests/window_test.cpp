@@ -1,26 +1,23 @@
 // The installed talmerk in a real window on a private X server, driven with
 // real key events, compared with talmerk-replay for the same keys.
 #include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+#include "tests/x_session.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <png.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -32,46 +29,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::string displayName;
 pid_t xServer = -1;
 Display* x11 = nullptr;
-
-// Starts argv in directory with the private display; output goes to log.
-// prepare runs in the child just before the program starts.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory = "",
-            const std::string& log = "/dev/null", const std::function<void()>& prepare = {}) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(out, STDOUT_FILENO);
-  dup2(out, STDERR_FILENO);
-  if (out > STDERR_FILENO) close(out);
-  if (prepare) prepare();
-  setenv("DISPLAY", displayName.c_str(), 1);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
-}
-
-// The exit status, or -1 (and the process killed) when it does not end in time.
-int Wait(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  int status;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int Command(const std::vector<std::string>& argv) { return Wait(Spawn(argv), 20s); }
 
 // What ulimit -f does in a shell: no file may grow past bytes.
 std::function<void()> FileSizeLimit(rlim_t bytes) {
@@ -105,44 +64,6 @@ std::size_t WaitForBytes(const std::string& path) {
 bool OneLine(const std::string& text) {
   return !text.empty() && text.back() == '\n' &&
          std::none_of(text.begin(), text.end() - 1, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-}
-
-// SDL marks its windows with the owner's process id.
-bool OwnedBy(Window window, pid_t pid) {
-  Atom type;
-  int format;
-  unsigned long items, after;
-  unsigned char* data = nullptr;
-  const bool owned = XGetWindowProperty(x11, window, XInternAtom(x11, "_NET_WM_PID", False), 0, 1, False,
-                                        XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-                     data && items == 1 && *reinterpret_cast<long*>(data) == pid;
-  if (data) XFree(data);
-  return owned;
-}
-
-// The program's window once it is mapped, or 0.
-Window FindWindow(pid_t pid) {
-  const auto end = Clock::now() + 10s;
-  while (Clock::now() < end) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(x11, children[i], &name) && name && std::strcmp(name, "TALMERK") == 0 &&
-            OwnedBy(children[i], pid) &&
-            XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable)
-          found = children[i];
-        if (name) XFree(name);
-      }
-      if (children) XFree(children);
-    }
-    if (found) return found;
-    std::this_thread::sleep_for(20ms);
-  }
-  return 0;
 }
 
 // The window's picture scaled back down to 640 by 350 as RGB; empty if it is
@@ -203,6 +124,19 @@ std::vector<std::uint8_t> WaitForText(Window window, int row, int column, const 
     std::this_thread::sleep_for(20ms);
   }
   return rgb;
+}
+
+// Waits until the window's title is expected, or with whole false starts
+// with it; returns the last title.
+std::string WaitForTitle(Window window, const std::string& expected, bool whole = true) {
+  const auto end = Clock::now() + 10s;
+  std::string title;
+  while (Clock::now() < end) {
+    title = WindowName(x11, window);
+    if (whole ? title == expected : title.rfind(expected, 0) == 0) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return title;
 }
 
 using HostileProcess = ScratchGame;
@@ -394,34 +328,8 @@ long CpuTicks(pid_t pid) {
 class RealWindow : public ScratchGame {
  protected:
   static void SetUpTestSuite() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xServer = fork();
-    if (xServer == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // no X server outlives a test that died
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // The number and its line end come in two writes, and the server dies if
-    // the pipe is closed between them: read up to the line end.
-    char number[16] = {};
-    std::size_t got = 0;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (got < sizeof number - 1 && !std::memchr(number, '\n', got) && poll(&ready, 1, 15000) == 1) {
-      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    close(fds[0]);
-    ASSERT_NE(number[0], '\0') << "Xvfb did not start";
-    displayName = ":" + std::string(number, std::strcspn(number, "\n"));
+    xServer = StartXvfb("1600x1000x24");
+    ASSERT_GT(xServer, 0) << "Xvfb did not start";
     x11 = XOpenDisplay(displayName.c_str());
     ASSERT_NE(x11, nullptr);
     // A window may go away while it is looked at; that is no reason to stop.
@@ -443,10 +351,17 @@ class RealWindow : public ScratchGame {
     std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
   }
 
-  pid_t StartTalmerk(const std::function<void()>& prepare = {}) {
+  // Started in folder (the game directory if empty) with arguments; prepare
+  // runs in the child just before the program starts.
+  pid_t StartTalmerk(const std::vector<std::string>& arguments = {}, const std::string& folder = "",
+                     const std::function<void()>& prepare = {}) {
     XSync(x11, True);
-    const pid_t pid = Spawn({TALMERK_INSTALLED}, dir, Path("talmerk.log"), prepare);
-    window = FindWindow(pid);
+    // The program under test: the installed one, or another (an unpacked package).
+    const char* program = std::getenv("TALMERK_UNDER_TEST");
+    std::vector<std::string> argv{program ? program : TALMERK_INSTALLED};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = Spawn(argv, folder.empty() ? dir : folder, Path("talmerk.log"), prepare);
+    window = FindWindow(x11, pid);
     EXPECT_NE(window, 0u) << "no window";
     XSync(x11, False);
     int mapped = 0;
@@ -516,7 +431,7 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
 // With standard error closed, the silencing of SDL's own messages must not
 // take the X connection's descriptor for its own.
 TEST_F(RealWindow, StartsWithStandardErrorClosed) {
-  const pid_t talmerk = StartTalmerk([] { close(STDERR_FILENO); });
+  const pid_t talmerk = StartTalmerk({}, "", [] { close(STDERR_FILENO); });
   ASSERT_NE(window, 0u);
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0);
@@ -564,7 +479,7 @@ TEST_F(RealWindow, AReportThatCannotBeWrittenEndsNothing) {
   Run("2 d");
   const std::string slot2 = ReadFile("TALMERK!.TXT");
   std::filesystem::remove(Path("TALMERK!.TXT"));
-  talmerk = StartTalmerk(FileSizeLimit(10240));
+  talmerk = StartTalmerk({}, "", FileSizeLimit(10240));
   ASSERT_NE(window, 0u);
   ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
   EXPECT_EQ(Shown(window, 14, 60, "64"), "64");
@@ -672,6 +587,150 @@ TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+// Started elsewhere with the game folder as its argument, it shows that
+// folder as the replay does, and the title says which folder it is.
+TEST_F(RealWindow, AFolderArgumentIsWhereItLooks) {
+  const pid_t talmerk = StartTalmerk({dir}, "/");
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + dir);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "33");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
+}
+
+TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
+  const std::string empty = Path("empty");
+  std::filesystem::create_directory(empty);
+  std::filesystem::create_directory(empty + "/GAME_11");  // not a slot
+  const pid_t talmerk = StartTalmerk({}, empty);
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + empty + " (no save folders here)");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
+// The keys of the number row give the digit printed on them, also where the
+// layout types something else there; other keys type what the layout says.
+TEST_F(RealWindow, TheNumberRowGivesItsDigitsOnEveryLayout) {
+  ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "fr"}), 0);
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  // On a French keyboard the key that types " unshifted is the 3.
+  ASSERT_EQ(Command({"xdotool", "key", "quotedbl"}), 0);
+  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "33");
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "slot 3 is not shown as the replay shows it";
+  struct Case {
+    std::vector<std::string> keys;
+    const char* code;
+  } cases[] = {
+      {{"eacute"}, "32"},                   // unshifted
+      {{"shift+eacute"}, "32"},             // shifted, the digit the layout types there too
+      {{"agrave"}, "30"},                   // slot 10
+      {{"a"}, "61"},                        // where q is on an American keyboard
+      {{"dead_circumflex", "parenleft"}, "35"},  // a dead key does not take the digit
+      {{"ctrl+a"}, "1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.back());
+    std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
+    command.insert(command.end(), c.keys.begin(), c.keys.end());
+    EXPECT_EQ(Command(command), 0);
+    EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, c.code)).data(), 14, 60, 2), c.code);
+    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    WaitForText(window, 14, 60, "9 ");
+  }
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+// PrintScreen writes the replay's screenshot into the pictures folder and
+// says so in the title until the next key; the viewer never sees the key.
+TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
+  // The program inherits HOME; it is put back however the test ends.
+  struct HomeBack {
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ~HomeBack() { setenv("HOME", home.c_str(), 1); }
+  } homeBack;
+  setenv("HOME", dir.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::create_directories(Path(".config"));
+  std::filesystem::create_directories(Path("Bilder"));
+  const auto pictures = [this](const std::string& folder) {
+    const std::string line = "XDG_PICTURES_DIR=\"$HOME/" + folder + "\"\n";
+    WriteFile(".config/user-dirs.dirs", std::vector<std::uint8_t>(line.begin(), line.end()));
+  };
+  pictures("Bilder");
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - ~");
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(window, 14, 60, "33");
+  ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
+  const std::string saved = WaitForTitle(window, "TALMERK - screenshot saved as ~/Bilder/", false);
+  EXPECT_EQ(TextOf(Indices(Grab(window)).data(), 14, 60, 2), "33") << "PrintScreen reached the viewer";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("Bilder")))
+    files.push_back(entry.path().filename().string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(saved, "TALMERK - screenshot saved as ~/Bilder/" + files[0]);
+  EXPECT_TRUE(std::regex_match(files[0], std::regex("talmerk-20[0-9]{6}-[0-9]{6}\\.png"))) << files[0];
+
+  pictures("gone");
+  ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
+  const std::string failed = WaitForTitle(window, "TALMERK - screenshot not saved: ~/gone/talmerk-", false);
+  EXPECT_TRUE(failed.ends_with(".png: No such file or directory")) << failed;
+  ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - ~"), "TALMERK - ~");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_EQ(ReadFile("Bilder/" + files[0]), ReadFile("replay.png"));
+}
+
+// A folder or a slot file dropped on the window: the viewer starts again in
+// the game folder it stands for, as if it had been started there.
+TEST_F(RealWindow, ADropStartsTheViewerAgainInItsGameFolder) {
+  const std::string other = Path("other");
+  std::filesystem::create_directories(other + "/Game_1");
+  std::filesystem::copy_file(Path("GAME_5/TALMERK.DAT"), other + "/Game_1/TALMERK.DAT");
+  WriteFile("notes.txt", {});
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(window, 14, 60, "33");
+  struct Case {
+    std::string dropped, folder;
+  } cases[] = {
+      {other + "/Game_1/TALMERK.DAT", other},
+      {dir, dir},
+      {other + "/Game_1", other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", c.folder, "--screenshot", Path("replay.png")}), 0);
+    const std::vector<std::uint8_t> expected = ReadPng(Path("replay.png"));
+    EXPECT_TRUE(DropFile(x11, window, c.dropped)) << "the drop was not taken";
+    EXPECT_EQ(WaitForTitle(window, "TALMERK - " + c.folder), "TALMERK - " + c.folder);
+    std::vector<std::uint8_t> shown;
+    for (const auto end = Clock::now() + 10s; Clock::now() < end && shown != expected;
+         std::this_thread::sleep_for(20ms))
+      shown = Grab(window);
+    EXPECT_TRUE(shown == expected) << "the window differs from the replay started there";
+  }
+  EXPECT_TRUE(DropFile(x11, window, Path("notes.txt")));
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - notes.txt is no game folder"), "TALMERK - notes.txt is no game folder");
+  ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);  // the folder of the last drop that was one
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - " + other), "TALMERK - " + other);
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
 TEST_F(RealWindow, AClickOnACellIsTheReplaysClickAndTheArrowsThatWalkThere) {

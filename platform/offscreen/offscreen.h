@@ -19,8 +19,3 @@ void SetInputHook(InputHook hook);
 // The screen as it stood when the ESC that ended the run was read (before
 // the key's code was shown).
 const std::uint8_t* FinalScreen();
-
-// Writes pixels (kScreenWidth * kScreenHeight colour indices) as an indexed
-// PNG with the 16-colour palette. False if the file could not be written,
-// with errno saying why; a failed write leaves nothing behind.
-bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels);

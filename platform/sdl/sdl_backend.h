@@ -3,6 +3,8 @@
 // file watcher.
 #include <SDL.h>
 
+#include <string>
+
 // Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
 void QuitOnHangup();
 
@@ -29,3 +31,20 @@ void ReadFileChanges();
 int ChangesDueIn();
 // Pushes the changes of a burst that is over.
 void PushDueChanges();
+
+// The title of the window.
+void SetWindowTitle(const char* title);
+// "TALMERK - " and the current folder.
+void ShowFolderTitle();
+// "TALMERK - " and a notice, until the next key.
+void ShowTitleNotice(const std::string& notice);
+void EndTitleNotice();
+
+// PrintScreen.
+void SaveScreenshot();
+// A file or folder dropped on the window.
+void OnDrop(const char* dropped);
+
+// Asks the window manager for the frame of a window not yet shown; its answer
+// comes as an event that SDL reads into the window's border sizes.
+void RequestFrameExtents(SDL_Window* window);

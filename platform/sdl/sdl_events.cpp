@@ -45,6 +45,10 @@ void Translate(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       OnWindowEvent(event.window);
       break;
+    case SDL_DROPFILE:
+      OnDrop(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
     case SDL_RENDER_TARGETS_RESET:
       PresentScreen();
       break;

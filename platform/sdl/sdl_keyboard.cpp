@@ -1,8 +1,10 @@
 // SDL key events become PC BIOS key codes here, and only here.
 //
 // Printable characters come from SDL's text input, so the user's keyboard
-// layout decides what a key types. Keys without a character give 0 and then
-// their PC scan code, as the BIOS does.
+// layout decides what a key types; only the number row gives the digits
+// printed on it on every layout (AZERTY types "&" there), so that the slot
+// keys need no Shift. Keys without a character give 0 and then their PC scan
+// code, as the BIOS does.
 #include <cstdint>
 
 #include "platform/backend.h"
@@ -122,7 +124,8 @@ constexpr CharacterKey kCharacterKeys[] = {
 
 // Scan code of the last key pressed, for a character E0h that it types.
 std::uint8_t lastPcScan;
-// The text that follows a key already taken as Ctrl or Alt with a letter.
+// The text that follows a key already taken: Ctrl or Alt with a letter, or
+// a digit of the number row.
 bool swallowText;
 
 const PcKey* FindPcKey(SDL_Scancode scancode) {
@@ -136,12 +139,25 @@ const PcKey* FindPcKey(SDL_Scancode scancode) {
 void OnKeyDown(const SDL_Keysym& keysym) {
   const Uint16 mods = keysym.mod;
   swallowText = false;
+  EndTitleNotice();
+  if (keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+    SaveScreenshot();
+    return;
+  }
   if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (mods & KMOD_ALT)) {
     ToggleFullscreen();
     return;
   }
   const PcKey* pcKey = FindPcKey(keysym.scancode);
   lastPcScan = pcKey && pcKey->gives == Gives::kScanCode ? pcKey->pcScan : 0;
+  const bool numberRow = keysym.scancode >= SDL_SCANCODE_1 && keysym.scancode <= SDL_SCANCODE_0;
+  if (numberRow && !(mods & (KMOD_CTRL | KMOD_ALT))) {
+    // SDL numbers the row 1 to 9 and then 0, as it lies on the keyboard.
+    const int digit = keysym.scancode == SDL_SCANCODE_0 ? 0 : 1 + (keysym.scancode - SDL_SCANCODE_1);
+    PushKey(static_cast<std::uint8_t>('0' + digit));
+    swallowText = true;  // what the layout types there, a pending dead key included
+    return;
+  }
   for (const CharacterKey& key : kCharacterKeys) {
     if (key.key == keysym.sym) {
       PushKey(key.code);

@@ -60,6 +60,26 @@ int FittingScale(int width, int height) {
   return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
+// The largest whole multiple of the screen whose window, frame and title bar
+// included, fits the usable desktop, centred there.
+void FitToDesktop() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  RequestFrameExtents(window);
+  // Without a window manager no answer comes, and there is no frame.
+  for (const Uint32 end = SDL_GetTicks() + 250; top == 0 && SDL_GetTicks() < end; SDL_Delay(5)) {
+    SDL_PumpEvents();
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+  }
+  const int scale = FittingScale(usable.w - left - right, usable.h - top - bottom);
+  const int width = kScreenWidth * scale, height = kScreenHeight * scale;
+  SDL_SetWindowSize(window, width, height);
+  // A window manager puts the frame where a window not yet shown asks to be.
+  SDL_SetWindowPosition(window, usable.x + (usable.w - left - right - width) / 2,
+                        usable.y + (usable.h - top - bottom - height) / 2);
+}
+
 // Where the picture lies in a renderer output of this size, in its pixels.
 SDL_Rect Picture(int width, int height) {
   const int scale = FittingScale(width, height);
@@ -82,12 +102,8 @@ bool OpenWindow(char* why, std::size_t whySize) {
   }
   QuitOnHangup();
 
-  int scale = 1;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = FittingScale(usable.w, usable.h);
-  window = Quietly([scale] {
-    return SDL_CreateWindow("TALMERK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                            kScreenHeight * scale,
+  window = Quietly([] {
+    return SDL_CreateWindow("TALMERK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   });
   if (window) renderer = Quietly([] { return SDL_CreateRenderer(window, -1, 0); });
@@ -102,9 +118,13 @@ bool OpenWindow(char* why, std::size_t whySize) {
     return false;
   }
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  FitToDesktop();
+  ShowFolderTitle();
   // Shown only now: making the renderer may replace the native window, and a
   // window shown before that would flash up once and vanish.
   SDL_ShowWindow(window);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   for (int i = 0; i < 16; ++i)
     argbPalette[i] = 0xFF000000u | Uint32(kPalette[i].r) << 16 | Uint32(kPalette[i].g) << 8 | kPalette[i].b;
   SDL_StartTextInput();
@@ -116,6 +136,7 @@ void EnterGraphics() {
   DropWatches();
   ResetScreen();
   ClearInput();
+  ShowFolderTitle();  // the viewer may start again in another folder
 }
 
 void LeaveGraphics() {
@@ -172,3 +193,5 @@ void ToggleFullscreen() {
   // Not every window manager reports a new size; show the picture at once.
   PresentScreen();
 }
+
+void SetWindowTitle(const char* title) { SDL_SetWindowTitle(window, title); }

@@ -1,4 +1,6 @@
-// The screen as an indexed PNG, bit depth 8, 16-entry palette.
+// Indexed PNG, bit depth 8, 16-entry palette.
+#include "platform/indexed_png.h"
+
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/offscreen/offscreen.h"
 #include "platform/backend.h"
 
 namespace {
@@ -17,20 +18,19 @@ namespace {
 [[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void Ignore(png_structp, png_const_charp) {}
 
-bool WritePng(FILE* out, const std::uint8_t* pixels) {
+bool WritePng(FILE* out, const std::uint8_t* pixels, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool written = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, out);
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (int i = 0; i < 16; ++i) palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
-    for (int y = 0; y < kScreenHeight; ++y)
-      png_write_row(png, pixels + y * kScreenWidth);
+    for (int y = 0; y < height; ++y) png_write_row(png, pixels + y * width);
     png_write_end(png, nullptr);
     written = true;
   }
@@ -40,7 +40,7 @@ bool WritePng(FILE* out, const std::uint8_t* pixels) {
 
 }  // namespace
 
-bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
+bool WriteIndexedPng(const char* path, const std::uint8_t* pixels, int width, int height) {
   // Written beside the target under a name of its own and renamed into
   // place: a failed write leaves neither a partial picture nor that name.
   const std::string target = path;
@@ -60,11 +60,15 @@ bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
     return false;
   }
   errno = 0;
-  bool written = WritePng(out, pixels);
+  bool written = WritePng(out, pixels, width, height);
   written = std::fclose(out) == 0 && written;
   if (written && rename(temporary.c_str(), path) == 0) return true;
   const int error = errno != 0 ? errno : EIO;  // libpng's own failures set none
   unlink(temporary.c_str());
   errno = error;
   return false;
+}
+
+bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
+  return WriteIndexedPng(path, pixels, kScreenWidth, kScreenHeight);
 }

@@ -1,0 +1,23 @@
+// A folder or a slot file dropped on the window: the viewer starts again in
+// its game folder.
+#include <filesystem>
+#include <system_error>
+
+#include "platform/backend.h"
+#include "platform/game_folder.h"
+#include "platform/sdl/sdl_backend.h"
+
+void OnDrop(const char* dropped) {
+  std::filesystem::path folder;
+  if (!GameFolderOfDrop(dropped, folder)) {
+    ShowTitleNotice(std::filesystem::path(dropped).filename().string() + " is no game folder");
+    return;
+  }
+  std::error_code error;
+  std::filesystem::current_path(folder, error);
+  if (error) {
+    ShowTitleNotice("cannot open " + folder.string() + ": " + error.message());
+    return;
+  }
+  PushRestart();
+}

@@ -1,0 +1,27 @@
+// PrintScreen: the picture as a PNG file in the user's pictures folder.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/game_folder.h"
+#include "platform/indexed_png.h"
+#include "platform/pictures_folder.h"
+#include "platform/sdl/sdl_backend.h"
+
+void SaveScreenshot() {
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    ShowTitleNotice("screenshot not saved: HOME names no folder");
+    return;
+  }
+  const std::filesystem::path path =
+      PicturesFolder(home, std::getenv("XDG_CONFIG_HOME")) / ScreenshotFileName(std::time(nullptr));
+  const std::string shown = HomeShortened(path, home);
+  errno = 0;
+  if (WriteScreenshotPng(path.c_str(), ScreenPixels()))
+    ShowTitleNotice("screenshot saved as " + shown);
+  else
+    ShowTitleNotice("screenshot not saved: " + shown + ": " + (errno ? std::strerror(errno) : "write failed"));
+}
