@@ -1,7 +1,9 @@
 // DOS-style files and the text helpers.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -25,8 +27,6 @@ class FileServices : public ScratchGame {
   }
   std::filesystem::path back;
 };
-
-std::span<const char> Name(const char* name) { return {name, std::strlen(name) + 1}; }
 
 std::vector<std::uint8_t> Bytes(int count) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
@@ -76,6 +76,9 @@ TEST_F(FileServices, LargeFileReadsAcrossBufferRefills) {
   EXPECT_TRUE(inOrder);
   Close(handle);
 }
+
+#ifndef _WIN32  // a host with case-sensitive names, FIFOs, symbolic links and /dev
+std::span<const char> Name(const char* name) { return {name, std::strlen(name) + 1}; }
 
 TEST_F(FileServices, NamesResolveExactFirstThenIgnoringCase) {
   std::filesystem::create_directories(Path("game_1"));
@@ -161,6 +164,7 @@ TEST_F(FileServices, AFileReplacedBeforeItsFirstReadIsNotRead) {
     std::filesystem::remove(Path("slot"));
   }
 }
+#endif
 
 TEST_F(FileServices, CreateTruncatesTheEntryFoundOrCreatesTheNameAsGiven) {
   WriteFile("talmerk!.txt", Bytes(40));
@@ -187,6 +191,7 @@ TEST_F(FileServices, CreateTruncatesTheEntryFoundOrCreatesTheNameAsGiven) {
   EXPECT_EQ(Create("TAKEN"), kNoFile);
 }
 
+#ifndef _WIN32  // /dev/full
 TEST_F(FileServices, FailedWritesAreDroppedQuietly) {
   ASSERT_EQ(symlink("/dev/full", Path("full").c_str()), 0);
   const FileHandle handle = Create("full");
@@ -198,6 +203,7 @@ TEST_F(FileServices, FailedWritesAreDroppedQuietly) {
   EXPECT_NE(again, kNoFile);
   Close(again);
 }
+#endif
 
 TEST_F(FileServices, TimeStampsInLocalTimeClampedToTheFatRange) {
   struct Case {

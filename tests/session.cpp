@@ -1,8 +1,12 @@
 #include "tests/session.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +35,20 @@ std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vect
   return a;
 }
 
+#ifdef _WIN32
+bool SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
+  const SYSTEMTIME when{static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day),
+                        static_cast<WORD>(hour), static_cast<WORD>(minute), static_cast<WORD>(second), 0};
+  FILETIME time;
+  if (!SystemTimeToFileTime(&when, &time)) return false;
+  const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool set = SetFileTime(file, nullptr, &time, &time) != 0;
+  CloseHandle(file);
+  return set;
+}
+#else
 bool SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
   struct tm when = {};
   when.tm_year = year - 1900;
@@ -42,6 +60,7 @@ bool SetModified(const std::string& path, int year, int month, int day, int hour
   const struct timespec times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
   return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
+#endif
 
 std::vector<InputEvent> Keys(const std::string& tokens) {
   std::vector<InputEvent> keys;
@@ -50,6 +69,18 @@ std::vector<InputEvent> Keys(const std::string& tokens) {
   return keys;
 }
 
+#ifdef _WIN32
+void ScratchGame::SetUp() {
+  // Dates on the screen are local time: the tests run in a UTC time zone.
+  char base[MAX_PATH];
+  ASSERT_NE(GetTempPathA(MAX_PATH, base), 0u);
+  for (unsigned n = GetTickCount() ^ GetCurrentProcessId();; ++n) {
+    dir = std::string(base) + "talmerk-test-" + std::to_string(n);
+    if (CreateDirectoryA(dir.c_str(), nullptr)) break;
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  }
+}
+#else
 void ScratchGame::SetUp() {
   // Dates on the screen are local time; make that UTC everywhere.
   setenv("TZ", "UTC", 1);
@@ -58,6 +89,7 @@ void ScratchGame::SetUp() {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   dir = pattern;
 }
+#endif
 
 void ScratchGame::TearDown() { std::filesystem::remove_all(dir); }
 

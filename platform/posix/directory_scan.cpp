@@ -1,5 +1,6 @@
 // The one system-specific step of the name lookup: reading a directory.
-// Linux hands over many entries per call with getdents64.
+// Linux hands over many entries per call with getdents64. Emscripten has it
+// too, declared with a struct dirent pointer where Linux takes any buffer.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@ bool ScanDirectory(const char* directory, EntryVisitor visit, void* context) {
   if (fd < 0) return false;
   bool going = true;
   ssize_t bytes;
-  while (going && (bytes = getdents64(fd, directoryEntries, sizeof directoryEntries)) > 0) {
+  while (going && (bytes = getdents64(fd, reinterpret_cast<struct dirent64*>(directoryEntries), sizeof directoryEntries)) > 0) {
     for (ssize_t at = 0; going && at < bytes;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(directoryEntries + at);
       at += entry->d_reclen;

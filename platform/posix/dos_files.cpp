@@ -260,6 +260,7 @@ std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint
 }
 
 void SkipHole(FileHandle handle, std::uint16_t blockLength) {
+#ifdef SEEK_DATA
   OpenFile* file = Lookup(handle);
   if (!file || file->writing || blockLength == 0) return;
   const off_t here = file->next - static_cast<off_t>(file->end - file->start);
@@ -289,6 +290,11 @@ void SkipHole(FileHandle handle, std::uint16_t blockLength) {
   file->start = file->end = 0;
   file->next = here + skip;
   file->atEnd = false;
+#else
+  // Emscripten's in-memory files keep no holes, and it has no way to ask.
+  (void)handle;
+  (void)blockLength;
+#endif
 }
 
 bool FileExists(std::span<const char> name) {

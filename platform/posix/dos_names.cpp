@@ -84,17 +84,29 @@ bool Remember(const char* entryName, void* context) {
   return true;
 }
 
+// The clock that file times are taken from, at its own coarse steps; false
+// where there is none to read.
+bool FileClock(struct timespec& now) {
+#ifdef CLOCK_REALTIME_COARSE
+  return clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0;
+#else
+  (void)now;
+  return false;
+#endif
+}
+
 // One pass over the directory resolves every name asked of it so far.
 bool Rescan(CachedDirectory& directory) {
   directory.poolCount = 0;
   directory.poolComplete = true;
   for (int i = 0; i < directory.wantedCount; ++i) directory.wanted[i].found = false;
-  struct timespec scanned;
-  clock_gettime(CLOCK_REALTIME_COARSE, &scanned);
+  struct timespec scanned{};
+  const bool clocked = FileClock(scanned);
   if (!ScanDirectory(directory.path, Remember, &directory)) return false;
   // Changed in the same clock tick as the scan: a later change in that tick
-  // would leave the time as it is, so the next lookup scans again.
-  if (!(directory.modified.tv_sec < scanned.tv_sec ||
+  // would leave the time as it is, so the next lookup scans again. Without
+  // the clock no scan is trusted.
+  if (!clocked || !(directory.modified.tv_sec < scanned.tv_sec ||
         (directory.modified.tv_sec == scanned.tv_sec && directory.modified.tv_nsec < scanned.tv_nsec)))
     directory.modified = {};
   return true;

@@ -1,0 +1,50 @@
+// The framebuffer in the page's one canvas, 640 by 350 pixels; the page
+// scales it by CSS, whole steps only, so the pixels stay square and sharp.
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+
+std::uint32_t rgbaPixels[kScreenWidth * kScreenHeight];
+std::uint32_t rgbaPalette[16];
+// A restart enters the screen again; the page's listeners stay as they are.
+bool listening;
+
+}  // namespace
+
+EM_JS(void, PutCanvasPixels, (const char* selector, const std::uint32_t* pixels, int width, int height), {
+  const canvas = document.querySelector(UTF8ToString(selector));
+  const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+  canvas.getContext('2d').putImageData(new ImageData(bytes, width, height), 0, 0);
+});
+
+EM_JS(void, ClearCanvas, (const char* selector), {
+  const canvas = document.querySelector(UTF8ToString(selector));
+  canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+});
+
+void EnterGraphics() {
+  ResetScreen();
+  ClearInput();
+  // ImageData is red, green, blue, alpha in memory order: little-endian words.
+  for (int i = 0; i < 16; ++i)
+    rgbaPalette[i] = 0xFF000000u | std::uint32_t(kPalette[i].b) << 16 | std::uint32_t(kPalette[i].g) << 8 | kPalette[i].r;
+  if (listening) return;
+  ListenToKeyboard();
+  ListenToMouse();
+  listening = true;
+}
+
+// The page comes back as it was before the program ran: no picture.
+void LeaveGraphics() { ClearCanvas(kCanvasSelector); }
+
+void PresentScreen() {
+  const std::uint8_t* source = ScreenPixels();
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) rgbaPixels[i] = rgbaPalette[source[i] & 15];
+  PutCanvasPixels(kCanvasSelector, rgbaPixels, kScreenWidth, kScreenHeight);
+}

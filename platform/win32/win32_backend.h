@@ -1,0 +1,37 @@
+#pragma once
+// Between the parts of the Win32 backend.
+#include <windows.h>
+
+#include <cstdint>
+
+// Posted by the watching thread when a watched file changed.
+inline constexpr UINT kFilesChangedMessage = WM_APP + 1;
+
+HWND MainWindow();
+// Every message to the window, sent on to the parts below.
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The window's part of the messages; false when it leaves one to the others.
+bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// Alt+Enter.
+void ToggleFullscreen();
+// "TALMERK - " and the current directory, with a note when it holds no slot
+// folder.
+void ShowTitle();
+// "TALMERK - " and note, until the next key.
+void ShowNote(const wchar_t* note);
+void ForgetNote();
+
+// The keyboard's part; false when it leaves the message to the system.
+bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// Whether a key-down must skip the layout's translation into characters.
+bool TakesNoCharacter(const MSG& message);
+
+// The watching thread's part. The watches are set while the viewer starts
+// and take effect when it first waits.
+void StartWatching();
+void OnFilesChangedMessage();
+void OnDebounceTimer();
+void StopWatching();
+
+// PrintScreen: the picture into the user's Pictures folder; the title says where.
+void SaveScreenshot();

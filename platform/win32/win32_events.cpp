@@ -1,0 +1,70 @@
+// The Win32 message loop: each message goes to the keyboard, the window,
+// the file watch or a dropped folder.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/pc_keys.h"
+#include "platform/win32/game_folder.h"
+#include "platform/win32/win32_backend.h"
+
+namespace {
+
+// The first dropped item that stands for a game folder becomes the current
+// directory, and the viewer starts again there.
+void OnDrop(HDROP drop) {
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(DragQueryFileW(drop, i, nullptr, 0), L'\0');
+    DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+    const std::wstring folder = GameFolderOfDropped(path, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    if (folder.empty()) continue;
+    if (!SetCurrentDirectoryW(folder.c_str())) continue;
+    StopWatching();  // the viewer sets its watches again, in the new folder
+    PushRestart();
+    break;
+  }
+  DragFinish(drop);
+}
+
+}  // namespace
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != MainWindow()) return DefWindowProcW(window, message, wParam, lParam);
+  if (OnKeyMessage(message, wParam, lParam)) return 0;
+  switch (message) {
+    case WM_DROPFILES:
+      OnDrop(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case kFilesChangedMessage:
+      OnFilesChangedMessage();
+      return 0;
+    case WM_TIMER:
+      OnDebounceTimer();
+      return 0;
+    default:
+      break;
+  }
+  LRESULT result = 0;
+  if (OnWindowMessage(message, wParam, lParam, result)) return result;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void WaitForInput() {
+  StartWatching();
+  PresentScreen();
+  while (!InputWaiting()) {
+    MSG message;
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+      PushKey(pc::kEscape);  // the message queue is gone: nothing more can come
+      return;
+    }
+    if (!TakesNoCharacter(message)) TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}

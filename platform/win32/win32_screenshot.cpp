@@ -1,0 +1,60 @@
+// PrintScreen: the 640 by 350 picture as an indexed PNG in the user's
+// Pictures folder, named by the local time.
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <cwchar>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/png_encoder.h"
+#include "platform/win32/win32_backend.h"
+
+namespace {
+
+// The system's reason for the last failure, in the user's language.
+void DescribeError(DWORD error, wchar_t* why, DWORD size) {
+  if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, why, size,
+                      nullptr))
+    std::swprintf(why, size, L"error %lu", error);
+  for (wchar_t* end = why + std::wcslen(why); end > why && (end[-1] == L'\r' || end[-1] == L'\n' || end[-1] == L'.');)
+    *--end = L'\0';
+}
+
+}  // namespace
+
+void SaveScreenshot() {
+  wchar_t note[2 * MAX_PATH];
+  wchar_t* pictures = nullptr;
+  if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, &pictures) != S_OK) {
+    CoTaskMemFree(pictures);
+    ShowNote(L"screenshot not saved: no Pictures folder");
+    return;
+  }
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t path[MAX_PATH + 64];
+  std::swprintf(path, sizeof path / sizeof *path, L"%ls\\talmerk-%04u%02u%02u-%02u%02u%02u.png", pictures,
+                now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+  CoTaskMemFree(pictures);
+  const std::vector<std::uint8_t> png = EncodeIndexedPng(ScreenPixels());
+  const HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  const bool saved = file != INVALID_HANDLE_VALUE &&
+                     WriteFile(file, png.data(), static_cast<DWORD>(png.size()), &written, nullptr) &&
+                     written == png.size();
+  const DWORD error = GetLastError();
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    if (!saved) DeleteFileW(path);  // no half picture left behind
+  }
+  if (saved) {
+    std::swprintf(note, sizeof note / sizeof *note, L"screenshot saved as %ls", path);
+  } else {
+    wchar_t why[256];
+    DescribeError(error, why, 256);
+    std::swprintf(note, sizeof note / sizeof *note, L"screenshot not saved: %ls", why);
+  }
+  ShowNote(note);
+}

@@ -1,0 +1,246 @@
+// The live update: a thread waits on the changes in the folders on the way
+// of the watched files and posts a message to the window; a burst of changes
+// becomes one event about 200 ms after the last of them.
+//
+// Each folder is watched by itself, not the game folder with its subtree:
+// Wine reports no changes below the folder watched. A change of a folder on
+// the way (a slot folder created, renamed or removed) watches that folder
+// anew.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/win32/win32_backend.h"
+
+namespace {
+
+constexpr UINT_PTR kDebounceTimer = 1;
+constexpr UINT kDebounceMilliseconds = 200;
+constexpr std::size_t kNameLength = 64;
+constexpr unsigned kMaxWatches = 16;
+constexpr unsigned kMaxFolders = 32;
+constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE |
+                           FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION;
+
+// A path relative to the game folder, backslashes, no ".\" before it.
+struct Path {
+  wchar_t name[kNameLength + 1];
+  int length;
+};
+
+struct Watch {
+  Path path;
+  unsigned tag;
+};
+
+struct Folder {
+  Path path;  // empty: the game folder itself
+  HANDLE handle;
+  OVERLAPPED overlapped;
+  alignas(DWORD) std::uint8_t changes[4096];
+};
+
+// Set by the window's thread while no watching thread runs; read by it then.
+Watch watches[kMaxWatches];
+unsigned watchCount;
+bool watchesChanged;
+
+Folder folders[kMaxFolders];
+unsigned folderCount;
+
+HANDLE thread;
+HANDLE stopEvent;
+HWND target;
+volatile LONG changedTags;  // bits the window has not taken yet
+
+bool SameIgnoringCase(const wchar_t* a, const wchar_t* b, int length) {
+  return CompareStringOrdinal(a, length, b, length, TRUE) == CSTR_EQUAL;
+}
+
+// Whether the entry at path is the watched file or a folder on its way.
+bool OnTheWay(const Path& path, const Path& watched) {
+  return (path.length == watched.length || (path.length < watched.length && watched.name[path.length] == L'\\')) &&
+         SameIgnoringCase(path.name, watched.name, path.length);
+}
+
+LONG TagsAt(const Path& path) {
+  LONG tags = 0;
+  for (unsigned i = 0; i < watchCount; ++i)
+    if (OnTheWay(path, watches[i].path)) tags |= 1L << watches[i].tag;
+  return tags;
+}
+
+// Every folder on the way of every watched file, each once.
+void ListFolders() {
+  folderCount = 0;
+  auto add = [](const Path& path) {
+    for (unsigned i = 0; i < folderCount; ++i)
+      if (folders[i].path.length == path.length && SameIgnoringCase(folders[i].path.name, path.name, path.length))
+        return;
+    if (folderCount == kMaxFolders) return;
+    Folder& folder = folders[folderCount++];
+    folder.path = path;
+    folder.handle = INVALID_HANDLE_VALUE;
+    folder.overlapped = {};
+    folder.overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  };
+  add(Path{});
+  for (unsigned i = 0; i < watchCount; ++i)
+    for (int at = 0; at < watches[i].path.length; ++at)
+      if (watches[i].path.name[at] == L'\\') {
+        Path folder{};
+        std::copy(watches[i].path.name, watches[i].path.name + at, folder.name);
+        folder.length = at;
+        add(folder);
+      }
+}
+
+void Unwatch(Folder& folder) {
+  if (folder.handle == INVALID_HANDLE_VALUE) return;
+  DWORD bytes;
+  CancelIoEx(folder.handle, &folder.overlapped);
+  GetOverlappedResult(folder.handle, &folder.overlapped, &bytes, TRUE);
+  CloseHandle(folder.handle);
+  folder.handle = INVALID_HANDLE_VALUE;
+}
+
+// Waits for the folder's next changes; a folder that is not there now is
+// left until the folder above it reports it.
+void Arm(Folder& folder) {
+  if (folder.handle == INVALID_HANDLE_VALUE)
+    folder.handle = CreateFileW(folder.path.length ? folder.path.name : L".", FILE_LIST_DIRECTORY,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  if (folder.handle == INVALID_HANDLE_VALUE) return;
+  ResetEvent(folder.overlapped.hEvent);
+  if (!ReadDirectoryChangesW(folder.handle, folder.changes, sizeof folder.changes, FALSE, kChanges, nullptr,
+                             &folder.overlapped, nullptr)) {
+    CloseHandle(folder.handle);
+    folder.handle = INVALID_HANDLE_VALUE;
+  }
+}
+
+// The tags of what changed in folder; folders below an entry that changed
+// are watched anew.
+LONG TakeChanges(Folder& folder) {
+  DWORD bytes = 0;
+  if (!GetOverlappedResult(folder.handle, &folder.overlapped, &bytes, FALSE)) {
+    CloseHandle(folder.handle);  // the folder went away
+    folder.handle = INVALID_HANDLE_VALUE;
+    return TagsAt(folder.path);
+  }
+  // No bytes: more changed than the buffer could tell. Any file may have.
+  LONG tags = bytes == 0 ? TagsAt(folder.path) : 0;
+  for (DWORD at = 0; bytes > 0;) {
+    const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(folder.changes + at);
+    Path path = folder.path;
+    if (path.length > 0 && path.length < static_cast<int>(kNameLength)) path.name[path.length++] = L'\\';
+    const int length =
+        std::min(static_cast<int>(change->FileNameLength / sizeof(wchar_t)), static_cast<int>(kNameLength) - path.length);
+    std::copy(change->FileName, change->FileName + length, path.name + path.length);
+    path.length += length;
+    path.name[path.length] = L'\0';
+    tags |= TagsAt(path);
+    for (unsigned i = 0; i < folderCount; ++i)
+      if (&folders[i] != &folder && OnTheWay(path, folders[i].path)) {
+        Unwatch(folders[i]);
+        Arm(folders[i]);
+      }
+    if (change->NextEntryOffset == 0) break;
+    at += change->NextEntryOffset;
+  }
+  return tags;
+}
+
+DWORD WINAPI WatchChanges(void*) {
+  for (unsigned i = 0; i < folderCount; ++i) Arm(folders[i]);
+  for (;;) {
+    HANDLE wakers[kMaxFolders + 1] = {stopEvent};
+    Folder* waking[kMaxFolders + 1] = {nullptr};
+    DWORD count = 1;
+    for (unsigned i = 0; i < folderCount; ++i)
+      if (folders[i].handle != INVALID_HANDLE_VALUE) {
+        wakers[count] = folders[i].overlapped.hEvent;
+        waking[count++] = &folders[i];
+      }
+    const DWORD woken = WaitForMultipleObjects(count, wakers, FALSE, INFINITE) - WAIT_OBJECT_0;
+    if (woken == 0 || woken >= count) break;
+    Folder& folder = *waking[woken];
+    const LONG tags = TakeChanges(folder);
+    Arm(folder);
+    if (tags) {
+      InterlockedOr(&changedTags, tags);
+      PostMessageW(target, kFilesChangedMessage, 0, 0);
+    }
+  }
+  for (unsigned i = 0; i < folderCount; ++i) {
+    Unwatch(folders[i]);
+    CloseHandle(folders[i].overlapped.hEvent);
+  }
+  return 0;
+}
+
+void StopThread() {
+  if (!thread) return;
+  SetEvent(stopEvent);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  CloseHandle(stopEvent);
+  thread = nullptr;
+  watchesChanged = true;
+}
+
+}  // namespace
+
+void WatchFile(std::span<const char> name, unsigned tag) {
+  if (tag >= kMaxWatches || watchCount == kMaxWatches) return;
+  Watch watch{};
+  const std::size_t length = std::min<std::size_t>(
+      static_cast<std::size_t>(std::find(name.begin(), name.end(), '\0') - name.begin()), kNameLength);
+  wchar_t wide[kNameLength + 1] = {};
+  const int made = MultiByteToWideChar(437, 0, name.data(), static_cast<int>(length), wide, kNameLength);
+  // The changes come relative to the game folder: no ".\" before them.
+  for (int at = 0; at < made; ++at) {
+    const wchar_t c = wide[at] == L'/' ? L'\\' : wide[at];
+    const bool separator = c == L'\\';
+    const bool dot = c == L'.' && (at + 1 == made || wide[at + 1] == L'\\' || wide[at + 1] == L'/') &&
+                     (watch.path.length == 0 || watch.path.name[watch.path.length - 1] == L'\\');
+    if (dot || (separator && (watch.path.length == 0 || watch.path.name[watch.path.length - 1] == L'\\'))) continue;
+    watch.path.name[watch.path.length++] = c;
+  }
+  if (watch.path.length == 0) return;
+  watch.tag = tag;
+  StopThread();  // the list changes only while no thread reads it
+  watches[watchCount++] = watch;
+  watchesChanged = true;
+}
+
+void StartWatching() {
+  if (thread || !watchesChanged || watchCount == 0) return;
+  watchesChanged = false;
+  ListFolders();
+  target = MainWindow();
+  stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  thread = CreateThread(nullptr, 0, WatchChanges, nullptr, 0, nullptr);
+}
+
+void StopWatching() {
+  StopThread();
+  watchCount = 0;
+  watchesChanged = false;
+  if (MainWindow()) KillTimer(MainWindow(), kDebounceTimer);
+  InterlockedExchange(&changedTags, 0);
+}
+
+void OnFilesChangedMessage() {
+  // Each change starts the wait again: the event comes after the last one.
+  SetTimer(MainWindow(), kDebounceTimer, kDebounceMilliseconds, nullptr);
+}
+
+void OnDebounceTimer() {
+  KillTimer(MainWindow(), kDebounceTimer);
+  const LONG tags = InterlockedExchange(&changedTags, 0);
+  if (tags) PushFilesChanged(static_cast<std::uint16_t>(tags));
+}

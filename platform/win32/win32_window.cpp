@@ -1,0 +1,221 @@
+// The Win32 window: shows the framebuffer from an 8-bit device-independent
+// bitmap with the 16 colours, scaled by the largest whole factor that fits,
+// with square pixels, centred on black.
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "platform/backend.h"
+#include "platform/pc_keys.h"
+#include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_window.h"
+
+namespace {
+
+constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
+constexpr wchar_t kClassName[] = L"TALMERK";
+
+HWND window;
+bool fullscreen;
+bool noteShown;  // the title tells of a screenshot until the next key
+WINDOWPLACEMENT windowed;
+
+struct Bitmap {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[16];
+} bitmap;
+
+int FittingScale(int width, int height) {
+  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+}
+
+// The outer size of a window whose inside is width by height, frame and
+// title bar at the window's own DPI included.
+SIZE OuterSize(int width, int height) {
+  RECT rect{0, 0, width, height};
+  AdjustWindowRectExForDpi(&rect, kWindowedStyle, FALSE, 0, GetDpiForWindow(window));
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The largest whole multiple of the screen whose window fits the work area
+// of the monitor it is on, centred there.
+void FitWorkArea() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+  const RECT& area = monitor.rcWork;
+  int scale = 1;
+  for (;;) {
+    const SIZE next = OuterSize(kScreenWidth * (scale + 1), kScreenHeight * (scale + 1));
+    if (next.cx > area.right - area.left || next.cy > area.bottom - area.top) break;
+    ++scale;
+  }
+  const SIZE size = OuterSize(kScreenWidth * scale, kScreenHeight * scale);
+  SetWindowPos(window, nullptr, area.left + std::max(0L, (area.right - area.left - size.cx) / 2),
+               area.top + std::max(0L, (area.bottom - area.top - size.cy) / 2), size.cx, size.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Paint(HDC dc) {
+  RECT client;
+  GetClientRect(window, &client);
+  const int width = client.right, height = client.bottom;
+  const int scale = FittingScale(width, height);
+  const int left = (width - kScreenWidth * scale) / 2, top = (height - kScreenHeight * scale) / 2;
+  const int right = left + kScreenWidth * scale, bottom = top + kScreenHeight * scale;
+  // The border only: painting the picture's place black first would flicker.
+  const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const RECT border[] = {{0, 0, width, top}, {0, bottom, width, height}, {0, top, left, bottom},
+                         {right, top, width, bottom}};
+  for (const RECT& part : border)
+    if (part.right > part.left && part.bottom > part.top) FillRect(dc, &part, black);
+  StretchDIBits(dc, left, top, kScreenWidth * scale, kScreenHeight * scale, 0, 0, kScreenWidth, kScreenHeight,
+                ScreenPixels(), reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Window pixel to screen pixel through the scale and the border; false on
+// the border.
+bool ScreenPoint(int x, int y, int& screenX, int& screenY) {
+  RECT client;
+  GetClientRect(window, &client);
+  const int scale = FittingScale(client.right, client.bottom);
+  const int left = (client.right - kScreenWidth * scale) / 2, top = (client.bottom - kScreenHeight * scale) / 2;
+  if (x < left || y < top) return false;
+  screenX = (x - left) / scale;
+  screenY = (y - top) / scale;
+  return screenX < kScreenWidth && screenY < kScreenHeight;
+}
+
+}  // namespace
+
+HWND MainWindow() { return window; }
+
+bool OpenWindow() {
+  // Real pixels on every monitor: the system's scaling would blur them.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassExW(&windowClass)) return false;
+  window = CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, L"TALMERK", kWindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                           kScreenWidth, kScreenHeight, nullptr, nullptr, instance, nullptr);
+  if (!window) return false;
+  bitmap.header = {sizeof(BITMAPINFOHEADER), kScreenWidth, -kScreenHeight, 1, 8, BI_RGB, 0, 0, 0, 16, 16};
+  for (int i = 0; i < 16; ++i) bitmap.colours[i] = {kPalette[i].b, kPalette[i].g, kPalette[i].r, 0};
+  FitWorkArea();
+  ShowWindow(window, SW_SHOWNORMAL);
+  return true;
+}
+
+void EnterGraphics() {
+  ResetScreen();
+  ClearInput();
+  ShowTitle();
+}
+
+void LeaveGraphics() {
+  StopWatching();
+  DestroyWindow(window);
+  window = nullptr;
+}
+
+void PresentScreen() {
+  if (!window) return;
+  const HDC dc = GetDC(window);
+  Paint(dc);
+  ReleaseDC(window, dc);
+}
+
+void ToggleFullscreen() {
+  fullscreen = !fullscreen;
+  if (fullscreen) {
+    // A borderless window over the whole monitor: no change of display mode.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    windowed.length = sizeof windowed;
+    GetWindowPlacement(window, &windowed);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    SetWindowLongPtrW(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    const RECT& all = monitor.rcMonitor;
+    SetWindowPos(window, HWND_TOP, all.left, all.top, all.right - all.left, all.bottom - all.top,
+                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  } else {
+    SetWindowLongPtrW(window, GWL_STYLE, kWindowedStyle | WS_VISIBLE);
+    SetWindowPlacement(window, &windowed);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  }
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+bool OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      Paint(BeginPaint(window, &paint));
+      EndPaint(window, &paint);
+      return true;
+    }
+    case WM_ERASEBKGND:
+      result = 1;  // painting covers every pixel
+      return true;
+    case WM_SIZE:
+      InvalidateRect(window, nullptr, FALSE);
+      return true;
+    case WM_GETMINMAXINFO: {
+      if (fullscreen) return false;
+      const SIZE least = OuterSize(kScreenWidth, kScreenHeight);
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.cx, least.cy};
+      return true;
+    }
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return true;
+    }
+    case WM_LBUTTONDOWN: {
+      int x, y;
+      if (ScreenPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), x, y)) PushClick(x, y);
+      return true;
+    }
+    case WM_CLOSE:  // the close box, Alt+F4, the taskbar: leave the usual way
+      PushKey(pc::kEscape);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ShowTitle() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+  if (length == 0 || length >= MAX_PATH) folder[0] = L'\0';
+  bool slotFolders = false;
+  for (int slot = 1; slot <= 10 && !slotFolders; ++slot) {
+    wchar_t name[16];
+    std::swprintf(name, 16, L"GAME_%d", slot);
+    const DWORD attributes = GetFileAttributesW(name);
+    slotFolders = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  wchar_t title[MAX_PATH + 64];
+  std::swprintf(title, sizeof title / sizeof *title, L"TALMERK - %ls%ls", folder,
+                slotFolders ? L"" : L" (no save folders here)");
+  SetWindowTextW(window, title);
+  noteShown = false;
+}
+
+void ShowNote(const wchar_t* note) {
+  wchar_t title[2 * MAX_PATH];
+  std::swprintf(title, sizeof title / sizeof *title, L"TALMERK - %ls", note);
+  SetWindowTextW(window, title);
+  noteShown = true;
+}
+
+void ForgetNote() {
+  if (noteShown) ShowTitle();
+}

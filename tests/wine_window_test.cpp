@@ -1,0 +1,494 @@
+// talmerk.exe under Wine on a private X server, driven with real key and
+// pointer events, compared with talmerk-replay for the same input. Run by
+// CI's Windows stage: TALMERK_EXE names the program, WINEPREFIX a prefix
+// made for the run.
+#include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "platform/backend.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr char kWine[] = "/usr/lib/wine/wine64";  // Debian's wine64 package
+
+std::string displayName;
+pid_t xServer = -1;
+Display* x11 = nullptr;
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory, const std::string& log) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);  // nothing outlives a test that died
+  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(out, STDOUT_FILENO);
+  dup2(out, STDERR_FILENO);
+  setenv("DISPLAY", displayName.c_str(), 1);
+  setenv("WINEDEBUG", "-all", 1);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// The exit status, or -1 (and the process killed) when it does not end in time.
+int Wait(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  int status;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int Command(const std::vector<std::string>& argv) { return Wait(Spawn(argv, "", "/dev/null"), 20s); }
+
+std::string WindowName(Window window) {
+  std::string name;
+  XTextProperty text;
+  if (XGetWMName(x11, window, &text) && text.value) {
+    name.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+    XFree(text.value);
+  }
+  return name;
+}
+
+// The program's mapped window whose title begins with "TALMERK - ", or 0.
+Window FindWindow() {
+  const auto end = Clock::now() + 20s;
+  while (Clock::now() < end) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (WindowName(children[i]).rfind("TALMERK - ", 0) == 0 &&
+            XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable &&
+            attributes.width >= kScreenWidth)
+          found = children[i];
+      }
+      if (children) XFree(children);
+    }
+    if (found) return found;
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
+struct Picture {
+  int scale = 0, left = 0, top = 0;
+  std::vector<std::uint8_t> rgb;  // 640 by 350, scaled back down; empty if not a whole enlargement
+};
+
+Picture Grab(Window window) {
+  Picture picture;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x11, window, &attributes)) return picture;
+  const int scale = std::min(attributes.width / kScreenWidth, attributes.height / kScreenHeight);
+  if (scale < 1) return picture;
+  XImage* image = XGetImage(x11, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return picture;
+  picture.scale = scale;
+  picture.left = (attributes.width - kScreenWidth * scale) / 2;
+  picture.top = (attributes.height - kScreenHeight * scale) / 2;
+  bool uniform = true;
+  for (int y = 0; y < kScreenHeight && uniform; ++y)
+    for (int x = 0; x < kScreenWidth && uniform; ++x) {
+      const int atX = picture.left + x * scale, atY = picture.top + y * scale;
+      const unsigned long pixel = XGetPixel(image, atX, atY);
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx) uniform = uniform && XGetPixel(image, atX + dx, atY + dy) == pixel;
+      picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
+      picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
+      picture.rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
+    }
+  // The border is black all round.
+  for (int x = 0; x < attributes.width && uniform && picture.left > 0; ++x)
+    uniform = XGetPixel(image, x, attributes.height / 2) == 0 || (x >= picture.left && x < attributes.width - picture.left);
+  XDestroyImage(image);
+  if (!uniform) picture.rgb.clear();
+  return picture;
+}
+
+std::vector<std::uint8_t> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  return rgb;
+}
+
+// Waits until the window shows expected; returns how long that took, or -1 s.
+std::chrono::milliseconds WaitForPicture(Window window, const std::vector<std::uint8_t>& expected,
+                                         std::chrono::milliseconds limit = 10s) {
+  const auto start = Clock::now();
+  while (Clock::now() - start < limit) {
+    if (Grab(window).rgb == expected)
+      return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    std::this_thread::sleep_for(10ms);
+  }
+  return -1s;
+}
+
+class WineWindow : public ScratchGame {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_NE(std::getenv("TALMERK_EXE"), nullptr) << "TALMERK_EXE names the program under test";
+    ASSERT_NE(std::getenv("WINEPREFIX"), nullptr) << "WINEPREFIX names the Wine prefix of this run";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xServer = fork();
+    if (xServer == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    std::size_t got = 0;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (got < sizeof number - 1 && !std::memchr(number, '\n', got) && poll(&ready, 1, 15000) == 1) {
+      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    close(fds[0]);
+    ASSERT_NE(number[0], '\0') << "Xvfb did not start";
+    displayName = ":" + std::string(number, std::strcspn(number, "\n"));
+    x11 = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(x11, nullptr);
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+
+  static void TearDownTestSuite() {
+    if (x11) XCloseDisplay(x11);
+    x11 = nullptr;
+    if (xServer > 0) {
+      kill(xServer, SIGTERM);
+      Wait(xServer, 5s);
+    }
+  }
+
+  void SetUp() override {
+    ScratchGame::SetUp();
+    std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
+    // Windows ignores the case of names: a slot folder in lower case is found.
+    std::filesystem::rename(Path("GAME_2"), Path("game_2"));
+  }
+
+  void TearDown() override {
+    if (talmerk > 0) Wait(talmerk, 1ms);
+    ScratchGame::TearDown();
+  }
+
+  void StartTalmerk() {
+    talmerk = Spawn({kWine, std::getenv("TALMERK_EXE")}, dir, Path("talmerk.log"));
+    window = FindWindow();
+    ASSERT_NE(window, 0u) << "no window";
+    ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
+  }
+
+  // What talmerk-replay shows for tokens in a copy of this game folder; its
+  // report, if any, lands in report.
+  // change, if given, is made to the copy's files first.
+  std::vector<std::uint8_t> Replay(const std::string& tokens, std::string* report = nullptr,
+                                   const std::function<void(const std::string& copy)>& change = {}) {
+    const std::string copy = dir + "-replay";
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(dir, copy, std::filesystem::copy_options::recursive);
+    // The slot list shows the files' times: the copy's must be the same.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+      std::filesystem::last_write_time(std::filesystem::path(copy) / std::filesystem::relative(entry.path(), dir),
+                                       std::filesystem::last_write_time(entry.path()));
+    std::filesystem::remove(copy + "/TALMERK!.TXT");
+    if (change) change(copy);
+    EXPECT_EQ(Wait(Spawn({TALMERK_REPLAY, "--dir", copy, "--keys", tokens, "--screenshot", copy + "/shot.png"}, "",
+                         "/dev/null"),
+                   20s),
+              0);
+    const std::vector<std::uint8_t> rgb = ReadPng(copy + "/shot.png");
+    if (report) {
+      std::ifstream in(copy + "/TALMERK!.TXT", std::ios::binary);
+      *report = in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
+    }
+    std::filesystem::remove_all(copy);
+    return rgb;
+  }
+
+  // The centre of screen pixel (x, y) in the window.
+  void Click(int x, int y) {
+    const Picture shown = Grab(window);
+    ASSERT_GT(shown.scale, 0);
+    const int atX = shown.left + x * shown.scale + shown.scale / 2;
+    const int atY = shown.top + y * shown.scale + shown.scale / 2;
+    ASSERT_EQ(Command({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(atX),
+                       std::to_string(atY), "click", "1"}),
+              0);
+  }
+
+  int Leave(const std::string& key) {
+    EXPECT_EQ(Command({"xdotool", "key", "--window", std::to_string(window), key}), 0);
+    const int status = Wait(talmerk, 10s);
+    talmerk = -1;
+    return status;
+  }
+
+  pid_t talmerk = -1;
+  Window window = 0;
+};
+
+TEST_F(WineWindow, KeysAndClicksGiveTheReplaysPictureAndReport) {
+  StartTalmerk();
+  std::string folder = "Z:" + dir;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  EXPECT_EQ(WindowName(window), "TALMERK - " + folder);
+  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "2", "Next", "Prior", "7", "Right", "Right", "Right",
+                     "Down", "KP_Down", "Left"}),
+            0);
+  Click(150, 100);
+  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "d", "F10", "2"}), 0);
+  std::string report;
+  const std::vector<std::uint8_t> expected =
+      Replay("2 PGDN PGUP 7 RIGHT RIGHT RIGHT DOWN DOWN LEFT CLICK:150,100 d F10 2", &report);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_GE(WaitForPicture(window, expected).count(), 0) << "the window differs from the replay's screenshot";
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  EXPECT_EQ(ReadFile("TALMERK!.TXT"), report);
+  EXPECT_NE(report, "");
+}
+
+TEST_F(WineWindow, EscAndAltF4LeaveWithStatusZero) {
+  for (const char* key : {"Escape", "alt+F4"}) {
+    SCOPED_TRACE(key);
+    StartTalmerk();
+    EXPECT_EQ(Leave(key), 0) << ReadFile("talmerk.log");
+  }
+  EXPECT_EQ(ReadFile("talmerk.log"), "");
+}
+
+TEST_F(WineWindow, ASlotFileRewrittenWhileShownIsOnTheScreenWithinASecond) {
+  StartTalmerk();
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  ASSERT_GE(WaitForPicture(window, Replay("3")).count(), 0);
+  // As the game saves: the file written anew in a few writes.
+  const std::string units = ReadFile("GAME_5/TALMERK.DAT");
+  const std::vector<std::uint8_t> expected = Replay("3", nullptr, [&](const std::string& copy) {
+    std::filesystem::copy_file(copy + "/GAME_5/TALMERK.DAT", copy + "/GAME_3/TALMERK.DAT",
+                               std::filesystem::copy_options::overwrite_existing);
+  });
+  ASSERT_NE(Grab(window).rgb, expected);
+  {
+    std::ofstream out(Path("GAME_3/TALMERK.DAT"), std::ios::binary | std::ios::trunc);
+    for (std::size_t at = 0; at < units.size(); at += 140) {
+      out.write(units.data() + at, static_cast<std::streamsize>(std::min<std::size_t>(140, units.size() - at)));
+      out.flush();
+    }
+  }
+  const auto took = WaitForPicture(window, expected, 3s);
+  EXPECT_GE(took.count(), 0) << "the new save is not on the screen";
+  EXPECT_LT(took, 1s);
+  std::printf("the new save was on the screen after %lld ms\n", static_cast<long long>(took.count()));
+
+  // A slot folder made after the start is watched as well.
+  ASSERT_EQ(Command({"xdotool", "key", "0"}), 0);
+  ASSERT_GE(WaitForPicture(window, Replay("0")).count(), 0);
+  const std::vector<std::uint8_t> slot10 = Replay("0", nullptr, [](const std::string& copy) {
+    std::filesystem::create_directory(copy + "/GAME_10");
+    std::filesystem::copy_file(copy + "/GAME_5/TALMERK.DAT", copy + "/GAME_10/TALMERK.DAT");
+  });
+  std::filesystem::create_directory(Path("Game_10"));
+  std::this_thread::sleep_for(300ms);  // the folder first, alone
+  std::filesystem::copy_file(Path("GAME_5/TALMERK.DAT"), Path("Game_10/TALMERK.DAT"));
+  EXPECT_GE(WaitForPicture(window, slot10, 3s).count(), 0) << "the save in the new slot folder is not shown";
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
+// The key-code readout after the key help.
+std::string KeyCode(Window window) {
+  const Picture shown = Grab(window);
+  if (shown.rgb.empty()) return "";
+  std::vector<std::uint8_t> indices(shown.rgb.size() / 3, 0);
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    for (std::uint8_t c = 0; c < 16; ++c)
+      if (kPalette[c].r == shown.rgb[3 * i] && kPalette[c].g == shown.rgb[3 * i + 1] &&
+          kPalette[c].b == shown.rgb[3 * i + 2])
+        indices[i] = c;
+  return TextOf(indices.data(), 14, 60, 2);
+}
+
+std::string WaitForKeyCode(Window window, const std::string& code) {
+  const auto end = Clock::now() + 5s;
+  std::string shown;
+  while ((shown = KeyCode(window)) != code && Clock::now() < end) std::this_thread::sleep_for(20ms);
+  return shown;
+}
+
+TEST_F(WineWindow, KeysReachTheViewerAsOnThePc) {
+  StartTalmerk();
+  struct Case {
+    const char* key;
+    const char* code;
+  } cases[] = {
+      {"ctrl+a", "1 "},   {"ctrl+z", "1A"},     {"alt+x", "2D"},       {"Tab", "9 "},    {"BackSpace", "8 "},
+      {"F1", "3B"},       {"F10", "44"},        {"F11", "85"},         {"F12", "86"},    {"Home", "47"},
+      {"Insert", "52"},   {"Delete", "53"},     {"KP_Home", "47"},     {"KP_Delete", "53"}, {"space", "20"},
+      {"Return", "D "},   {"KP_Enter", "D "},   {"adiaeresis", "84"},  {"End", "4F"},    {"shift+a", "41"},
+      {"shift+3", "33"},  {"Print", "9 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(Command({"xdotool", "key", c.key}), 0);
+    // Each key follows a Tab, so that a key that shows nothing cannot pass.
+    EXPECT_EQ(WaitForKeyCode(window, c.code), c.code);
+    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
+  }
+  // With NumLock on the keypad types digits, and with Shift moves again.
+  EXPECT_EQ(Command({"xdotool", "key", "Num_Lock", "KP_7"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "37"), "37");
+  EXPECT_EQ(Command({"xdotool", "key", "shift+KP_7"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "47"), "47");
+  EXPECT_EQ(Command({"xdotool", "key", "Num_Lock"}), 0);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
+TEST_F(WineWindow, TheNumberRowGivesItsDigitOnAFrenchKeyboard) {
+  ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "fr"}), 0);
+  StartTalmerk();
+  // The key that types '"' unshifted, with 3 printed on it.
+  EXPECT_EQ(Command({"xdotool", "key", "quotedbl"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "33"), "33");
+  EXPECT_GE(WaitForPicture(window, Replay("3")).count(), 0);
+  // Every other key keeps the layout's character: a is where q is in America.
+  EXPECT_EQ(Command({"xdotool", "key", "a"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "61"), "61");
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
+}
+
+TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
+  // The prefix's one user besides Public.
+  std::filesystem::path pictures;
+  for (const auto& user : std::filesystem::directory_iterator(std::filesystem::path(std::getenv("WINEPREFIX")) /
+                                                              "drive_c/users"))
+    if (user.path().filename() != "Public") pictures = user.path() / "Pictures";
+  ASSERT_TRUE(std::filesystem::is_directory(pictures)) << pictures;
+  auto shots = [&] {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+      if (entry.path().filename().string().rfind("talmerk-", 0) == 0) found.push_back(entry.path());
+    return found;
+  };
+  for (const auto& old : shots()) std::filesystem::remove(old);
+  StartTalmerk();
+  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "4", "Right", "Print"}), 0);
+  std::vector<std::filesystem::path> saved;
+  for (const auto end = Clock::now() + 5s; (saved = shots()).empty() && Clock::now() < end;)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string name = saved[0].filename().string();
+  EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS.png").size()) << name;
+  EXPECT_NE(WindowName(window).find("screenshot saved as "), std::string::npos) << WindowName(window);
+  EXPECT_NE(WindowName(window).find(name), std::string::npos) << WindowName(window);
+  EXPECT_EQ(ReadPng(saved[0].string()), Replay("4 RIGHT"));
+  // The next key gives the title back.
+  EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
+  EXPECT_EQ(WindowName(window).find("screenshot"), std::string::npos);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  std::filesystem::remove(saved[0]);
+}
+
+TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
+  std::filesystem::create_directory(Path("empty"));
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "empty"}, dir, Path("talmerk.log"));
+  window = FindWindow();
+  ASSERT_NE(window, 0u);
+  std::string folder = "Z:" + dir + "/empty";
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  EXPECT_EQ(WindowName(window), "TALMERK - " + folder + " (no save folders here)");
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+
+  // From elsewhere, pointed at the game folder: its slots are shown.
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), dir}, Path("empty"), Path("talmerk.log"));
+  window = FindWindow();
+  ASSERT_NE(window, 0u);
+  EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+
+  WriteFile("not-a-folder", {1});
+  EXPECT_EQ(Wait(Spawn({kWine, std::getenv("TALMERK_EXE"), "not-a-folder"}, dir, Path("talmerk.log")), 20s), 2);
+  EXPECT_EQ(ReadFile("talmerk.log"), "talmerk: 'not-a-folder' is not a folder\r\n");  // a Windows text stream
+}
+
+TEST_F(WineWindow, AltEnterCoversTheScreenAndComesBack) {
+  StartTalmerk();
+  const std::vector<std::uint8_t> start = Replay("");
+  ASSERT_GE(WaitForPicture(window, start).count(), 0);
+  ASSERT_EQ(Grab(window).scale, 2);  // on 1600 by 1000, three times is too wide
+  ASSERT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);
+  auto sized = [&](int width, int height) {
+    const auto end = Clock::now() + 5s;
+    for (;;) {
+      const Window found = FindWindow();
+      XWindowAttributes attributes;
+      if ((found && XGetWindowAttributes(x11, found, &attributes) && attributes.width == width &&
+           attributes.height == height) ||
+          Clock::now() > end)
+        return found;
+      std::this_thread::sleep_for(20ms);
+    }
+  };
+  window = sized(1600, 1000);
+  ASSERT_NE(window, 0u);
+  EXPECT_GE(WaitForPicture(window, start).count(), 0) << "the picture is not shown whole";
+  const Picture covering = Grab(window);
+  EXPECT_EQ(covering.scale, 2);
+  EXPECT_EQ(covering.left, (1600 - 1280) / 2);
+  ASSERT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);
+  window = sized(1280, 700);
+  ASSERT_NE(window, 0u);
+  EXPECT_GE(WaitForPicture(window, start).count(), 0);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
+}  // namespace
