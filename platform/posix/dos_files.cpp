@@ -13,7 +13,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/files.h"
+#include "platform/file_backend.h"
 #include "platform/posix/dos_names.h"
 
 namespace {
@@ -178,6 +178,8 @@ void Flush(OpenFile& file) {
   file.end = 0;
 }
 
+}  // namespace
+
 void WriteBytes(FileHandle handle, const char* bytes, std::size_t count) {
   OpenFile* file = Lookup(handle);
   if (!file || !file->writing) return;
@@ -190,8 +192,6 @@ void WriteBytes(FileHandle handle, const char* bytes, std::size_t count) {
     count -= part;
   }
 }
-
-}  // namespace
 
 FileHandle OpenRead(std::span<const char> name) {
   char path[kHostPathSize];
@@ -319,37 +319,6 @@ bool FileStamp(FileHandle handle, StampRecord& stamp) {
   struct tm local;
   const time_t seconds = file->modified.tv_sec;
   if (!localtime_r(&seconds, &local)) return false;
-  // A FAT stamp holds the years 1980 to 2107 and even seconds.
-  const long year = local.tm_year + 1900L;
-  if (year < 1980) {
-    stamp = {80, 1, 1, 0, 0, 0};
-  } else if (year > 2107) {
-    stamp = {207, 12, 31, 23, 59, 29};
-  } else {
-    stamp = {static_cast<std::uint8_t>(year - 1900), static_cast<std::uint8_t>(local.tm_mon + 1),
-             static_cast<std::uint8_t>(local.tm_mday), static_cast<std::uint8_t>(local.tm_hour),
-             static_cast<std::uint8_t>(local.tm_min), static_cast<std::uint8_t>(std::min(local.tm_sec, 59) / 2)};
-  }
+  stamp = FatStamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return true;
 }
-
-void WrText(FileHandle handle, std::span<const char> text) {
-  const auto end = std::find(text.begin(), text.end(), '\0');
-  WriteBytes(handle, text.data(), static_cast<std::size_t>(end - text.begin()));
-}
-
-void WrNumber(FileHandle handle, std::uint16_t value, std::int16_t width) {
-  char digits[8];
-  bool ok;
-  NumToText(value, 10, digits, ok);
-  const int length = static_cast<int>(std::strlen(digits));
-  const int field = width < 0 ? -width : width;
-  static constexpr char kBlanks[] = "                                ";
-  for (int pad = field - length; width > 0 && pad > 0; pad -= 32)
-    WriteBytes(handle, kBlanks, static_cast<std::size_t>(std::min(pad, 32)));
-  WriteBytes(handle, digits, static_cast<std::size_t>(length));
-  for (int pad = field - length; width < 0 && pad > 0; pad -= 32)
-    WriteBytes(handle, kBlanks, static_cast<std::size_t>(std::min(pad, 32)));
-}
-
-void WrLineEnd(FileHandle handle) { WriteBytes(handle, "\r\n", 2); }

@@ -9,7 +9,7 @@
 #include <limits>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/file_backend.h"
 
 namespace {
 
@@ -91,6 +91,8 @@ void Flush(DosFile& file) {
   file.end = 0;
 }
 
+}  // namespace
+
 void WriteBytes(FileHandle handle, const char* bytes, std::size_t count) {
   DosFile* file = Lookup(handle);
   if (!file || !file->writing) return;
@@ -103,8 +105,6 @@ void WriteBytes(FileHandle handle, const char* bytes, std::size_t count) {
     count -= part;
   }
 }
-
-}  // namespace
 
 FileHandle OpenRead(std::span<const char> name) {
   // A directory cannot be opened without backup semantics; devices, pipes
@@ -226,37 +226,6 @@ bool FileStamp(FileHandle handle, StampRecord& stamp) {
   if (!FileTimeToSystemTime(&file->modified, &universal) ||
       !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
     return false;
-  // A FAT stamp holds the years 1980 to 2107 and even seconds.
-  const int year = local.wYear;
-  if (year < 1980) {
-    stamp = {80, 1, 1, 0, 0, 0};
-  } else if (year > 2107) {
-    stamp = {207, 12, 31, 23, 59, 29};
-  } else {
-    stamp = {static_cast<std::uint8_t>(year - 1900), static_cast<std::uint8_t>(local.wMonth),
-             static_cast<std::uint8_t>(local.wDay), static_cast<std::uint8_t>(local.wHour),
-             static_cast<std::uint8_t>(local.wMinute), static_cast<std::uint8_t>(std::min<int>(local.wSecond, 59) / 2)};
-  }
+  stamp = FatStamp(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond);
   return true;
 }
-
-void WrText(FileHandle handle, std::span<const char> text) {
-  const auto end = std::find(text.begin(), text.end(), '\0');
-  WriteBytes(handle, text.data(), static_cast<std::size_t>(end - text.begin()));
-}
-
-void WrNumber(FileHandle handle, std::uint16_t value, std::int16_t width) {
-  char digits[8];
-  bool ok;
-  NumToText(value, 10, digits, ok);
-  const int length = static_cast<int>(std::strlen(digits));
-  const int field = width < 0 ? -width : width;
-  static constexpr char kBlanks[] = "                                ";
-  for (int pad = field - length; width > 0 && pad > 0; pad -= 32)
-    WriteBytes(handle, kBlanks, static_cast<std::size_t>(std::min(pad, 32)));
-  WriteBytes(handle, digits, static_cast<std::size_t>(length));
-  for (int pad = field - length; width < 0 && pad > 0; pad -= 32)
-    WriteBytes(handle, kBlanks, static_cast<std::size_t>(std::min(pad, 32)));
-}
-
-void WrLineEnd(FileHandle handle) { WriteBytes(handle, "\r\n", 2); }

@@ -1,0 +1,34 @@
+// Texts, numbers and line ends written to a file, the same on every system.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/file_backend.h"
+
+void WrText(FileHandle handle, std::span<const char> text) {
+  const auto end = std::find(text.begin(), text.end(), '\0');
+  WriteBytes(handle, text.data(), static_cast<std::size_t>(end - text.begin()));
+}
+
+void WrNumber(FileHandle handle, std::uint16_t value, std::int16_t width) {
+  char digits[8];
+  bool ok;
+  NumToText(value, 10, digits, ok);
+  const int length = static_cast<int>(std::strlen(digits));
+  const int field = width < 0 ? -width : width;
+  static constexpr char kBlanks[] = "                                ";
+  for (int pad = field - length; width > 0 && pad > 0; pad -= 32)
+    WriteBytes(handle, kBlanks, static_cast<std::size_t>(std::min(pad, 32)));
+  WriteBytes(handle, digits, static_cast<std::size_t>(length));
+  for (int pad = field - length; width < 0 && pad > 0; pad -= 32)
+    WriteBytes(handle, kBlanks, static_cast<std::size_t>(std::min(pad, 32)));
+}
+
+void WrLineEnd(FileHandle handle) { WriteBytes(handle, "\r\n", 2); }
+
+StampRecord FatStamp(int year, int month, int day, int hour, int minute, int second) {
+  if (year < 1980) return {80, 1, 1, 0, 0, 0};
+  if (year > 2107) return {207, 12, 31, 23, 59, 29};
+  return {static_cast<std::uint8_t>(year - 1900), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+          static_cast<std::uint8_t>(hour),        static_cast<std::uint8_t>(minute),
+          static_cast<std::uint8_t>(std::min(second, 59) / 2)};
+}
