@@ -3,6 +3,7 @@
 // CI's Windows stage: TALMERK_EXE names the program, WINEPREFIX a prefix
 // made for the run.
 #include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+#include "tests/x_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -34,52 +35,13 @@ using namespace std::chrono_literals;
 
 constexpr char kWine[] = "/usr/lib/wine/wine64";  // Debian's wine64 package
 
-std::string displayName;
 pid_t xServer = -1;
 Display* x11 = nullptr;
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory, const std::string& log) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);  // nothing outlives a test that died
-  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(out, STDOUT_FILENO);
-  dup2(out, STDERR_FILENO);
-  setenv("DISPLAY", displayName.c_str(), 1);
+// Wine's own hints stay out of the logs, and nothing outlives a test that died.
+void PrepareWine() {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   setenv("WINEDEBUG", "-all", 1);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
-}
-
-// The exit status, or -1 (and the process killed) when it does not end in time.
-int Wait(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  int status;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int Command(const std::vector<std::string>& argv) { return Wait(Spawn(argv, "", "/dev/null"), 20s); }
-
-std::string WindowName(Window window) {
-  std::string name;
-  XTextProperty text;
-  if (XGetWMName(x11, window, &text) && text.value) {
-    name.assign(reinterpret_cast<const char*>(text.value), text.nitems);
-    XFree(text.value);
-  }
-  return name;
 }
 
 // The program's mapped window whose title begins with "TALMERK - ", or 0.
@@ -92,7 +54,7 @@ Window FindWindow() {
     if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
       for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
-        if (WindowName(children[i]).rfind("TALMERK - ", 0) == 0 &&
+        if (WindowName(x11, children[i]).rfind("TALMERK - ", 0) == 0 &&
             XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable &&
             attributes.width >= kScreenWidth)
           found = children[i];
@@ -168,32 +130,8 @@ class WineWindow : public ScratchGame {
   static void SetUpTestSuite() {
     ASSERT_NE(std::getenv("TALMERK_EXE"), nullptr) << "TALMERK_EXE names the program under test";
     ASSERT_NE(std::getenv("WINEPREFIX"), nullptr) << "WINEPREFIX names the Wine prefix of this run";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xServer = fork();
-    if (xServer == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    std::size_t got = 0;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (got < sizeof number - 1 && !std::memchr(number, '\n', got) && poll(&ready, 1, 15000) == 1) {
-      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    close(fds[0]);
-    ASSERT_NE(number[0], '\0') << "Xvfb did not start";
-    displayName = ":" + std::string(number, std::strcspn(number, "\n"));
+    xServer = StartXvfb("1600x1000x24");
+    ASSERT_GT(xServer, 0) << "Xvfb did not start";
     x11 = XOpenDisplay(displayName.c_str());
     ASSERT_NE(x11, nullptr);
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -221,7 +159,7 @@ class WineWindow : public ScratchGame {
   }
 
   void StartTalmerk() {
-    talmerk = Spawn({kWine, std::getenv("TALMERK_EXE")}, dir, Path("talmerk.log"));
+    talmerk = Spawn({kWine, std::getenv("TALMERK_EXE")}, dir, Path("talmerk.log"), PrepareWine);
     window = FindWindow();
     ASSERT_NE(window, 0u) << "no window";
     ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
@@ -280,7 +218,7 @@ TEST_F(WineWindow, KeysAndClicksGiveTheReplaysPictureAndReport) {
   StartTalmerk();
   std::string folder = "Z:" + dir;
   std::replace(folder.begin(), folder.end(), '/', '\\');
-  EXPECT_EQ(WindowName(window), "TALMERK - " + folder);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder);
   ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "2", "Next", "Prior", "7", "Right", "Right", "Right",
                      "Down", "KP_Down", "Left"}),
             0);
@@ -427,36 +365,36 @@ TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
   ASSERT_EQ(saved.size(), 1u);
   const std::string name = saved[0].filename().string();
   EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS.png").size()) << name;
-  EXPECT_NE(WindowName(window).find("screenshot saved as "), std::string::npos) << WindowName(window);
-  EXPECT_NE(WindowName(window).find(name), std::string::npos) << WindowName(window);
+  EXPECT_NE(WindowName(x11, window).find("screenshot saved as "), std::string::npos) << WindowName(x11, window);
+  EXPECT_NE(WindowName(x11, window).find(name), std::string::npos) << WindowName(x11, window);
   EXPECT_EQ(ReadPng(saved[0].string()), Replay("4 RIGHT"));
   // The next key gives the title back.
   EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
   EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
-  EXPECT_EQ(WindowName(window).find("screenshot"), std::string::npos);
+  EXPECT_EQ(WindowName(x11, window).find("screenshot"), std::string::npos);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
   std::filesystem::remove(saved[0]);
 }
 
 TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
   std::filesystem::create_directory(Path("empty"));
-  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "empty"}, dir, Path("talmerk.log"));
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "empty"}, dir, Path("talmerk.log"), PrepareWine);
   window = FindWindow();
   ASSERT_NE(window, 0u);
   std::string folder = "Z:" + dir + "/empty";
   std::replace(folder.begin(), folder.end(), '/', '\\');
-  EXPECT_EQ(WindowName(window), "TALMERK - " + folder + " (no save folders here)");
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + " (no save folders here)");
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 
   // From elsewhere, pointed at the game folder: its slots are shown.
-  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), dir}, Path("empty"), Path("talmerk.log"));
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), dir}, Path("empty"), Path("talmerk.log"), PrepareWine);
   window = FindWindow();
   ASSERT_NE(window, 0u);
   EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 
   WriteFile("not-a-folder", {1});
-  EXPECT_EQ(Wait(Spawn({kWine, std::getenv("TALMERK_EXE"), "not-a-folder"}, dir, Path("talmerk.log")), 20s), 2);
+  EXPECT_EQ(Wait(Spawn({kWine, std::getenv("TALMERK_EXE"), "not-a-folder"}, dir, Path("talmerk.log"), PrepareWine), 20s), 2);
   EXPECT_EQ(ReadFile("talmerk.log"), "talmerk: 'not-a-folder' is not a folder\r\n");  // a Windows text stream
 }
 

@@ -12,15 +12,6 @@ namespace {
 
 constexpr std::size_t kNameLimit = 64;  // DOS uses at most this much of a name
 
-bool SameIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
 
 // What the last scans of a few directories found, so that a crowded folder
 // is read once and not on every lookup. An entry holds while the directory's
@@ -180,6 +171,16 @@ bool FindEntry(const char* directoryPath, const char* component, char* match, st
   return wanted->found;
 }
 }  // namespace
+
+bool SameIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
 
 bool ExactHostPath(std::span<const char> name, char (&path)[kHostPathSize]) {
   std::size_t length = 0;

@@ -12,6 +12,9 @@ inline constexpr std::size_t kHostPathSize = 256;
 // and "." components are dropped. False when it does not fit.
 bool ExactHostPath(std::span<const char> name, char (&path)[kHostPathSize]);
 
+// Equal names but for the case of ASCII letters, as DOS compares them.
+bool SameIgnoringCase(const char* a, const char* b);
+
 // Resolves the exact host path component by component, ignoring case where
 // the exact spelling is missing. With keepMissingLast a missing last
 // component keeps its spelling (a file about to be created).

@@ -46,16 +46,6 @@ Uint32 wakeEventType = static_cast<Uint32>(-1);
 std::uint16_t pendingTags;
 Uint64 dueTicks;
 
-bool SameIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
 void WaitReadable(pollfd* fds, nfds_t count) {
   while (poll(fds, count, -1) < 0 && errno == EINTR) {
   }
