@@ -4,9 +4,17 @@
 
 #include "platform/files.h"
 
-// Defined by each backend: appends bytes to a file open for writing, through
-// its buffer; a failed write drops them, as every file write does.
-void WriteBytes(FileHandle handle, const char* bytes, std::size_t count);
+// Defined by each backend: the write buffer of a file open for writing,
+// whose first used bytes wait to be written; false for any other handle.
+struct WriteBuffer {
+  std::uint8_t* bytes;
+  std::size_t capacity;
+  std::size_t* used;
+};
+bool WriteBufferOf(FileHandle handle, WriteBuffer& buffer);
+// Hands the waiting bytes to the system and empties the buffer; a failed
+// write drops them and all that follow, silently.
+void FlushWrites(FileHandle handle);
 
 // Shared: a local date and time fitted into a FAT stamp, which holds the years
 // 1980 to 2107 and even seconds (a leap second counts as 59).

@@ -4,6 +4,23 @@
 
 #include "platform/file_backend.h"
 
+namespace {
+
+void WriteBytes(FileHandle handle, const char* bytes, std::size_t count) {
+  WriteBuffer buffer;
+  if (!WriteBufferOf(handle, buffer)) return;
+  while (count > 0) {
+    if (*buffer.used == buffer.capacity) FlushWrites(handle);
+    const std::size_t part = std::min(count, buffer.capacity - *buffer.used);
+    std::memcpy(buffer.bytes + *buffer.used, bytes, part);
+    *buffer.used += part;
+    bytes += part;
+    count -= part;
+  }
+}
+
+}  // namespace
+
 void WrText(FileHandle handle, std::span<const char> text) {
   const auto end = std::find(text.begin(), text.end(), '\0');
   WriteBytes(handle, text.data(), static_cast<std::size_t>(end - text.begin()));

@@ -93,17 +93,15 @@ void Flush(DosFile& file) {
 
 }  // namespace
 
-void WriteBytes(FileHandle handle, const char* bytes, std::size_t count) {
+bool WriteBufferOf(FileHandle handle, WriteBuffer& buffer) {
   DosFile* file = Lookup(handle);
-  if (!file || !file->writing) return;
-  while (count > 0) {
-    if (file->end == kBufferSize) Flush(*file);
-    const std::size_t part = std::min(count, kBufferSize - file->end);
-    std::memcpy(file->buffer + file->end, bytes, part);
-    file->end += part;
-    bytes += part;
-    count -= part;
-  }
+  if (!file || !file->writing) return false;
+  buffer = {file->buffer, kBufferSize, &file->end};
+  return true;
+}
+
+void FlushWrites(FileHandle handle) {
+  if (DosFile* file = Lookup(handle); file && file->writing) Flush(*file);
 }
 
 FileHandle OpenRead(std::span<const char> name) {
