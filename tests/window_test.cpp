@@ -610,6 +610,9 @@ TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
   const pid_t talmerk = StartTalmerk({}, empty);
   ASSERT_NE(window, 0u);
   EXPECT_EQ(WindowName(x11, window), "TALMERK - " + empty + " (no save folders here)");
+  // A slot folder the game makes later takes the hint away, without a key.
+  std::filesystem::create_directory(empty + "/game_4");
+  EXPECT_EQ(WaitForTitle(window, "TALMERK - " + empty), "TALMERK - " + empty);
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }

@@ -185,5 +185,7 @@ void PushDueChanges() {
   if (pendingTags && SDL_GetTicks64() >= dueTicks) {
     PushFilesChanged(pendingTags);
     pendingTags = 0;
+    // Slot folders may have come or gone: the title's hint follows them.
+    RefreshFolderTitle();
   }
 }

@@ -50,6 +50,8 @@ void ShowFolderTitle();
 // "TALMERK - " and a notice, until the next key.
 void ShowTitleNotice(const std::string& notice);
 void EndTitleNotice();
+// The folder title again, unless a notice stands.
+void RefreshFolderTitle();
 
 // PrintScreen.
 void SaveScreenshot();

@@ -22,6 +22,10 @@ void ShowTitleNotice(const std::string& notice) {
   noticeShown = true;
 }
 
+void RefreshFolderTitle() {
+  if (!noticeShown) ShowFolderTitle();
+}
+
 void EndTitleNotice() {
   if (noticeShown) ShowFolderTitle();
 }
