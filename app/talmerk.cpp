@@ -27,7 +27,8 @@ constexpr char kHelp[] =
     "Keys: 1-9 and 0 select slot 1 to 10, PgUp and PgDn the previous and next\n"
     "slot; the arrows move the inspection cursor; D writes the report; ESC quits.\n"
     "Alt+Enter switches between window and full screen; PrintScreen saves the\n"
-    "picture in your pictures folder.\n";
+    "picture in your pictures folder. A click on a cell puts the cursor there;\n"
+    "a save the game writes is shown at once.\n";
 
 // The help or the version text; 1 with a message if it could not be written.
 int Print(const char* text) {
