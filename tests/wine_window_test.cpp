@@ -384,6 +384,11 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
   std::string folder = "Z:" + dir + "/empty";
   std::replace(folder.begin(), folder.end(), '/', '\\');
   EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + " (no save folders here)");
+  // A slot folder the game makes later takes the note away, without a key.
+  std::filesystem::create_directory(Path("empty/game_4"));
+  const auto end = Clock::now() + 5s;
+  while (WindowName(x11, window) != "TALMERK - " + folder && Clock::now() < end) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 
   // From elsewhere, pointed at the game folder: its slots are shown.

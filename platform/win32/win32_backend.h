@@ -20,6 +20,8 @@ void ShowTitle();
 // "TALMERK - " and note, until the next key.
 void ShowNote(const wchar_t* note);
 void ForgetNote();
+// The folder title again, unless a note stands.
+void RefreshTitle();
 
 // The keyboard's part; false when it leaves the message to the system.
 bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -242,5 +242,8 @@ void OnFilesChangedMessage() {
 void OnDebounceTimer() {
   KillTimer(MainWindow(), kDebounceTimer);
   const LONG tags = InterlockedExchange(&changedTags, 0);
-  if (tags) PushFilesChanged(static_cast<std::uint16_t>(tags));
+  if (!tags) return;
+  PushFilesChanged(static_cast<std::uint16_t>(tags));
+  // Slot folders may have come or gone: the title's note follows them.
+  RefreshTitle();
 }

@@ -216,6 +216,10 @@ void ShowNote(const wchar_t* note) {
   noteShown = true;
 }
 
+void RefreshTitle() {
+  if (!noteShown) ShowTitle();
+}
+
 void ForgetNote() {
   if (noteShown) ShowTitle();
 }
