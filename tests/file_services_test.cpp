@@ -13,20 +13,7 @@
 
 namespace {
 
-class FileServices : public ScratchGame {
- protected:
-  void SetUp() override {
-    ScratchGame::SetUp();
-    back = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    CloseAllFiles();
-    std::filesystem::current_path(back);
-    ScratchGame::TearDown();
-  }
-  std::filesystem::path back;
-};
+using FileServices = InScratchGame;
 
 std::vector<std::uint8_t> Bytes(int count) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
@@ -78,8 +65,6 @@ TEST_F(FileServices, LargeFileReadsAcrossBufferRefills) {
 }
 
 #ifndef _WIN32  // a host with case-sensitive names, FIFOs, symbolic links and /dev
-std::span<const char> Name(const char* name) { return {name, std::strlen(name) + 1}; }
-
 TEST_F(FileServices, NamesResolveExactFirstThenIgnoringCase) {
   std::filesystem::create_directories(Path("game_1"));
   std::filesystem::create_directories(Path("Game_1"));
@@ -104,7 +89,7 @@ TEST_F(FileServices, NamesResolveExactFirstThenIgnoringCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FileHandle handle = OpenRead(Name(c.name));
+    const FileHandle handle = OpenRead(DosName(c.name));
     if (c.content == 0) {
       EXPECT_EQ(handle, kNoFile);
       continue;
@@ -127,9 +112,9 @@ TEST_F(FileServices, SpecialFilesAreNeverOpenedForReading) {
   std::filesystem::create_directories(Path("folder"));
   for (const char* name : {"fifo", "zero", "dangling", "folder"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(OpenRead(Name(name)), kNoFile);
-    EXPECT_TRUE(FileExists(Name(name)));
-    EXPECT_EQ(OpenRead(Name(name)), kNoFile);  // with what FileExists found
+    EXPECT_EQ(OpenRead(DosName(name)), kNoFile);
+    EXPECT_TRUE(FileExists(DosName(name)));
+    EXPECT_EQ(OpenRead(DosName(name)), kNoFile);  // with what FileExists found
   }
 }
 
@@ -149,8 +134,8 @@ TEST_F(FileServices, AFileReplacedBeforeItsFirstReadIsNotRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile("slot", Bytes(28));
-    ASSERT_TRUE(FileExists(Name("slot")));
-    const FileHandle handle = OpenRead(Name("slot"));
+    ASSERT_TRUE(FileExists(DosName("slot")));
+    const FileHandle handle = OpenRead(DosName("slot"));
     ASSERT_NE(handle, kNoFile);
     StampRecord stamp{};
     EXPECT_TRUE(FileStamp(handle, stamp));

@@ -9,6 +9,7 @@
 #endif
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,6 +121,20 @@ void ScratchGame::Run(const std::vector<InputEvent>& keys) {
   CloseAllFiles();
   std::filesystem::current_path(back);
 }
+
+void InScratchGame::SetUp() {
+  ScratchGame::SetUp();
+  back = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir);
+}
+
+void InScratchGame::TearDown() {
+  CloseAllFiles();
+  std::filesystem::current_path(back);
+  ScratchGame::TearDown();
+}
+
+std::span<const char> DosName(const char* name) { return {name, std::strlen(name) + 1}; }
 
 std::uint8_t Pixel(int x, int y) { return FinalScreen()[y * kScreenWidth + x]; }
 

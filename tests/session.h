@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,20 @@ class ScratchGame : public ::testing::Test {
 
   std::string dir;
 };
+
+// The file services called straight from a test: the scratch game folder is
+// the current directory, and every file is closed at the end.
+class InScratchGame : public ScratchGame {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  std::string back;
+};
+
+// A DOS name as the file services take it, its NUL included.
+std::span<const char> DosName(const char* name);
 
 // The final screen of the last run.
 std::uint8_t Pixel(int x, int y);

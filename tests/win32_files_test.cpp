@@ -11,25 +11,10 @@
 
 namespace {
 
-class Win32Files : public ScratchGame {
- protected:
-  void SetUp() override {
-    ScratchGame::SetUp();
-    back = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    CloseAllFiles();
-    std::filesystem::current_path(back);
-    ScratchGame::TearDown();
-  }
-  std::filesystem::path back;
-};
-
-std::span<const char> Name(const char* name) { return {name, std::strlen(name) + 1}; }
+using Win32Files = InScratchGame;
 
 std::uint8_t FirstByte(const char* name) {
-  const FileHandle handle = OpenRead(Name(name));
+  const FileHandle handle = OpenRead(DosName(name));
   std::uint8_t byte = 0;
   if (handle != kNoFile && RdBin(handle, std::span(&byte, 1), 1) != 1) byte = 0;
   Close(handle);
@@ -42,7 +27,7 @@ TEST_F(Win32Files, DosNamesInAnyCaseWithBackslashes) {
   for (const char* name : {".\\GAME_1\\TALMERK.DAT", "GAME_1\\talmerk.dat", ".\\Game_1/TalMerk.Dat"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(FirstByte(name), 'l');
-    EXPECT_TRUE(FileExists(Name(name)));
+    EXPECT_TRUE(FileExists(DosName(name)));
   }
   EXPECT_TRUE(FileExists(".\\game_1"));
   EXPECT_FALSE(FileExists(".\\GAME_1\\TALMERK.TXT"));
@@ -55,7 +40,7 @@ TEST_F(Win32Files, OnlyDiskFilesAreOpened) {
   // The devices, a console among them, would block or never end.
   for (const char* name : {".\\GAME_2", "NUL", "CON", "CONIN$", "\\\\.\\pipe\\talmerk-none"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(OpenRead(Name(name)), kNoFile);
+    EXPECT_EQ(OpenRead(DosName(name)), kNoFile);
   }
   EXPECT_EQ(Create("NUL"), kNoFile);
   EXPECT_EQ(Create("GAME_2"), kNoFile);
@@ -118,7 +103,7 @@ TEST_F(Win32Files, PassingOverHolesDeliversTheFilesOwnBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FileHandle handle = OpenRead(Name(c.name));
+    const FileHandle handle = OpenRead(DosName(c.name));
     std::vector<std::uint8_t> got;
     std::uint8_t record[14];
     for (;;) {
