@@ -10,11 +10,10 @@
 
 #include "app/command_line.h"
 #include "app/key_tokens.h"
+#include "app/offscreen_run.h"
 #include "platform/files.h"
 #include "platform/indexed_png.h"
-#include "platform/offscreen/offscreen.h"
 #include "platform/posix/host_process.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -76,11 +75,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  SetInputScript(keys);
-  RunViewer();
+  static std::uint8_t finalScreen[kScreenWidth * kScreenHeight];
+  RunEvents(keys, finalScreen);
   CloseAllFiles();
 
-  if (screenshot && !WriteScreenshotPng(screenshotPath.c_str(), FinalScreen())) {
+  if (screenshot && !WriteScreenshotPng(screenshotPath.c_str(), finalScreen)) {
     std::fprintf(stderr, "talmerk-replay: cannot write %s: %s\n", OneLine(screenshot).c_str(), std::strerror(errno));
     return 1;
   }

@@ -1,13 +1,29 @@
 // talmerk in the browser: the viewer in the page's canvas, on the game folder
-// that the page copies in.
-#include <cstdlib>
-
+// that the page copies in. main starts it and returns; from then on the
+// page's events drive it, each through HandOverInput.
+#include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/web/web_backend.h"
 #include "viewer/viewer.h"
 
-int main() {
-  RunViewer();
+namespace {
+bool ended;
+}  // namespace
+
+void HandOverInput() {
+  while (!ended && InputWaiting()) ended = !ViewerHandle(TakeInput());
+  if (!ended) {
+    PresentScreen();
+    return;
+  }
+  // A report begun before ESC is left as it is, closed.
   CloseAllFiles();
-  // main returning after a sleep would never reach the page's onExit.
-  std::exit(0);
+  ClearInput();
+  TellPageEnded();
+}
+
+int main() {
+  ViewerStart();
+  HandOverInput();
+  return 0;
 }

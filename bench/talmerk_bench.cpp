@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/offscreen/offscreen.h"
+#include "app/offscreen_run.h"
 #include "platform/pc_keys.h"
 #include "platform/screen.h"
-#include "viewer/viewer.h"
 #include "viewer/viewer_parts.h"
 
 namespace {
@@ -164,10 +163,8 @@ std::vector<InputEvent> Script(std::uint8_t extended) {
 
 double PerKey(const char* folder, const std::vector<InputEvent>& keys) {
   Enter(folder);
-  return SecondsOf([&] {
-           SetInputScript(keys);
-           RunViewer();
-         }) /
+  static std::uint8_t finalScreen[kScreenWidth * kScreenHeight];
+  return SecondsOf([&] { RunEvents(keys, finalScreen); }) /
          kKeys;
 }
 

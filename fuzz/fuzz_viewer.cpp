@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/offscreen_run.h"
 #include "platform/files.h"
-#include "platform/offscreen/offscreen.h"
-#include "viewer/viewer.h"
 #include "viewer/viewer_parts.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<InputEvent> script;
+std::uint8_t finalScreen[kScreenWidth * kScreenHeight];
 
 void ReadScript(const std::uint8_t* data, std::size_t size) {
   script.clear();
@@ -87,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path back = fs::current_path();
   fs::current_path(work);
   ReadScript(data + at, std::min<std::size_t>(size - at, 4096));
-  SetInputScript(script);
-  RunViewer();
+  RunEvents(script, finalScreen);
   CloseAllFiles();
   fs::current_path(back);
   if (unitTable.count > kTableCapacity) __builtin_trap();

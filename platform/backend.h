@@ -1,34 +1,16 @@
 #pragma once
-// The contract of a display backend: what each backend (a window, a browser
-// canvas, none at all) defines, and the shared pieces it builds on. A new
-// backend reads this header and nothing else.
+// What a backend (a window, a browser canvas, none at all) builds on.
 //
-// The drawing services of screen.h are shared: they change one framebuffer
-// of colour indices, and a backend only shows it. Input, too, goes through
-// one shared queue: a backend pushes what the user did and the viewer's
-// ReadKey and ReadInput take it from there.
+// Each backend defines the display services of screen.h (EnterGraphics,
+// LeaveGraphics, WatchFile), and ReadInput where it waits for its input. The
+// drawing services are shared: they change one framebuffer of colour indices
+// that a backend only shows. What the user does goes into one shared queue
+// (keys through the shared key translation); a backend that waits takes it
+// from there in ReadInput for the viewer's RunViewer, the browser hands each
+// queued event to ViewerHandle itself.
 #include <cstdint>
 
 #include "platform/screen.h"
-
-// ---- Defined by each backend ----
-
-// Makes the screen ready: calls ResetScreen, and whatever the display needs.
-void EnterGraphics();
-// Gives the display back as it was found.
-void LeaveGraphics();
-// Shows the framebuffer as it stands now.
-void PresentScreen();
-// Waits until at least one event has been pushed, showing the screen first;
-// uses no processor time while it waits. A backend whose input has ended for
-// good pushes ESC.
-void WaitForInput();
-// Pushes a files-changed event with bit tag set whenever the named file, or
-// a folder on its way, changes (declared in screen.h). A backend that cannot
-// watch does nothing: keys go on working.
-void WatchFile(std::span<const char> name, unsigned tag);
-
-// ---- Shared, for the backends ----
 
 // The framebuffer, row by row: kScreenWidth * kScreenHeight colour indices.
 const std::uint8_t* ScreenPixels();
@@ -55,5 +37,7 @@ void PushFilesChanged(std::uint16_t tags);
 void PushRestart();
 // True when the queue holds something for the viewer.
 bool InputWaiting();
+// The oldest event of the queue; only while InputWaiting.
+InputEvent TakeInput();
 // Empties the queue (a backend that starts again).
 void ClearInput();

@@ -28,8 +28,7 @@ void WrText(FileHandle handle, std::span<const char> text) {
 
 void WrNumber(FileHandle handle, std::uint16_t value, std::int16_t width) {
   char digits[8];
-  bool ok;
-  NumToText(value, 10, digits, ok);
+  NumToText(value, 10, digits);
   const int length = static_cast<int>(std::strlen(digits));
   const int field = width < 0 ? -width : width;
   static constexpr char kBlanks[] = "                                ";

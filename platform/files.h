@@ -43,8 +43,8 @@ void WrNumber(FileHandle handle, std::uint16_t value, std::int16_t width);
 void WrLineEnd(FileHandle handle);
 
 // Digits of value in base 2 to 16 (clamped), upper case, no leading zeros.
-// ok is false when they do not fit; text then holds the lowest-order digits.
-void NumToText(std::uint32_t value, int base, std::span<char> text, bool& ok);
+// False when they do not fit; text then holds the lowest-order digits.
+bool NumToText(std::uint32_t value, int base, std::span<char> text);
 void AppendText(std::span<char> destination, std::span<const char> source);
 
 // For the program's exit path: writes out and closes every open file.

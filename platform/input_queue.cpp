@@ -47,14 +47,4 @@ void PushRestart() { Push({InputEvent::kRestart, 0, 0, 0, 0}); }
 
 void ClearInput() { head = tail = 0; }
 
-InputEvent ReadInput() {
-  while (head == tail) WaitForInput();
-  return queue[head++ % kCapacity];
-}
-
-std::uint8_t ReadKey() {
-  for (;;) {
-    const InputEvent event = ReadInput();
-    if (event.kind == InputEvent::kKey) return event.key;
-  }
-}
+InputEvent TakeInput() { return queue[head++ % kCapacity]; }

@@ -35,21 +35,19 @@ void Plot(int x, int y, std::uint8_t colour);
 void Line(int x1, int y1, int x2, int y2, std::uint8_t colour);
 void Rectangle(int x1, int y1, int x2, int y2, std::uint8_t colour, bool fill);
 
-// Waits for a key. A key without a character code gives 0, and the next call
-// gives its PC scan code. Clicks and file changes that come first are passed
-// over.
-std::uint8_t ReadKey();
-
-// What the user can do besides typing: click a screen pixel, save the game,
-// or point the program at another game folder, which is then the current
-// directory and calls for a fresh start.
+// What the user does: type (one event per byte of the PC's key stream: a
+// key's character code, or for a key without one 0 and then its PC scan
+// code; no echo), click a screen pixel, save the game, or point the program
+// at another game folder, which is then the current directory and calls for
+// a fresh start.
 struct InputEvent {
   enum Kind : std::uint8_t { kKey, kClick, kFilesChanged, kRestart } kind;
-  std::uint8_t key;     // kKey: one byte of the key stream, as ReadKey gives it
+  std::uint8_t key;     // kKey: one byte of the key stream
   std::int16_t x, y;    // kClick: the screen pixel
   std::uint16_t tags;   // kFilesChanged: a bit for each watched file that changed
 };
-// Waits for the next key byte, click or file change.
+// In a backend that waits: shows the screen, waits for the next event
+// without using the processor, and returns it.
 InputEvent ReadInput();
 
 // Asks for a kFilesChanged event with bit tag (0 to 15) set whenever the file

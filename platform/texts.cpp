@@ -3,7 +3,7 @@
 
 #include "platform/files.h"
 
-void NumToText(std::uint32_t value, int base, std::span<char> text, bool& ok) {
+bool NumToText(std::uint32_t value, int base, std::span<char> text) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   base = std::clamp(base, 2, 16);
   char reversed[32];
@@ -13,11 +13,11 @@ void NumToText(std::uint32_t value, int base, std::span<char> text, bool& ok) {
     value /= static_cast<std::uint32_t>(base);
   } while (value != 0);
 
-  ok = count <= text.size();
   // Too many digits: keep the lowest-order ones.
   const std::size_t kept = std::min(count, text.size());
   for (std::size_t i = 0; i < kept; ++i) text[i] = reversed[kept - 1 - i];
   if (kept < text.size()) text[kept] = '\0';
+  return count <= text.size();
 }
 
 void AppendText(std::span<char> destination, std::span<const char> source) {

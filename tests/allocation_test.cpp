@@ -8,10 +8,9 @@
 #include <filesystem>
 #include <new>
 
+#include "app/offscreen_run.h"
 #include "platform/files.h"
-#include "platform/offscreen/offscreen.h"
 #include "tests/session.h"
-#include "viewer/viewer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TALMERK_COUNTS_ALLOCATIONS 0  // the sanitizer owns malloc
@@ -74,10 +73,10 @@ TEST_F(Allocations, NoneWhileTheViewerRuns) {
 
   const std::filesystem::path back = std::filesystem::current_path();
   ASSERT_EQ(chdir(dir.c_str()), 0);
-  SetInputScript(keys);
+  static std::uint8_t finalScreen[kScreenWidth * kScreenHeight];
   allocations = 0;
   counting = true;
-  RunViewer();
+  RunEvents(keys, finalScreen);
   CloseAllFiles();
   counting = false;
   ASSERT_EQ(chdir(back.c_str()), 0);

@@ -234,9 +234,7 @@ TEST(Texts, NumToTextDigitsAndCapacity) {
     SCOPED_TRACE(c.digits);
     char text[16];
     std::memset(text, '#', sizeof text);
-    bool ok = !c.ok;
-    NumToText(c.value, c.base, std::span(text, c.capacity), ok);
-    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(NumToText(c.value, c.base, std::span(text, c.capacity)), c.ok);
     const std::size_t length = std::strlen(c.digits);
     EXPECT_EQ(std::string(text, length), c.digits);
     // A NUL follows digits that leave room for it, and only those.

@@ -2,43 +2,29 @@
 // when the game saves.
 #include <filesystem>
 
-#include "platform/offscreen/offscreen.h"
+#include <functional>
+
 #include "tests/session.h"
 
 namespace {
 
 class FilesChanged : public ScratchGame {
- protected:
-  void TearDown() override {
-    SetInputHook(nullptr);
-    ScratchGame::TearDown();
-  }
-
  public:
-  // Runs keys; the change is made just before the event at index changeAt.
-  void RunChanging(const std::string& keys, std::size_t changeAt, void (*change)(FilesChanged&)) {
-    static FilesChanged* self;
-    static void (*pending)(FilesChanged&);
-    static std::size_t at;
-    self = this;
-    pending = change;
-    at = changeAt;
-    SetInputHook([](std::size_t index) {
-      if (index == at) pending(*self);
-    });
-    Run(keys);
-    SetInputHook(nullptr);
+  // Runs the keys before, makes the change, then runs the keys after.
+  void RunChanging(const std::string& before, const std::function<void()>& change, const std::string& after) {
+    Start();
+    Hand(before);
+    change();
+    Hand(after);
+    End();
   }
 };
 
 const std::vector<std::uint8_t> kUnits = Record(1, 1, 0, 1, 2) + Record(9, 9, 0, 0, 2);
 const std::string kReport = "  1  1  0 FOE(  2) ->   4 - live alien\r\n  9  9  0 MAN(  2) ->  14 - dead soldier\r\n";
 
-// RIGHT and DOWN are two events each, d one: the change comes next.
-constexpr std::size_t kAfterRightDownD = 5;
-
 TEST_F(FilesChanged, TheSelectedSlotLoadsAgainIntoAnOpenReport) {
-  RunChanging("RIGHT DOWN d CHANGED", kAfterRightDownD, [](FilesChanged& game) { game.WriteSlot(1, kUnits); });
+  RunChanging("RIGHT DOWN d", [this] { WriteSlot(1, kUnits); }, "CHANGED");
   EXPECT_EQ(ReadFile("TALMERK!.TXT"), kReport);
   EXPECT_EQ(Text(14, 60, 2), "64") << "no key was pressed";
   EXPECT_EQ(Text(11, 25, 13), "1   1   0    ") << "the cursor stays";
@@ -53,26 +39,26 @@ TEST_F(FilesChanged, TheSelectedSlotLoadsAgainIntoAnOpenReport) {
 
 TEST_F(FilesChanged, OnlyTheSelectedSlotsBitLoads) {
   struct Case {
-    const char* keys;
-    std::size_t changeAt;
+    const char* before;
+    const char* change;
     const char* report;  // nullptr: the same as without the change
     bool loaded;
   } cases[] = {
-      {"RIGHT DOWN d CHANGED:2", kAfterRightDownD, "", false},
-      {"RIGHT DOWN d CHANGED:1", kAfterRightDownD, nullptr, true},
-      {"RIGHT DOWN d CHANGED", kAfterRightDownD, nullptr, true},
-      {"3 d CHANGED:1", 2, "", false},
+      {"RIGHT DOWN d", "CHANGED:2", "", false},
+      {"RIGHT DOWN d", "CHANGED:1", nullptr, true},
+      {"RIGHT DOWN d", "CHANGED", nullptr, true},
+      {"3 d", "CHANGED:1", "", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
+    SCOPED_TRACE(std::string(c.before) + " " + c.change);
     std::filesystem::remove_all(Path("GAME_1"));
     std::filesystem::remove_all(Path("GAME_2"));
     std::filesystem::remove(Path("TALMERK!.TXT"));
-    RunChanging(c.keys, c.changeAt, [](FilesChanged& game) {
-      game.WriteSlot(1, kUnits);
-      game.WriteSlot(2, Record(5, 5, 0, 1, 2));
-      SetModified(game.Path("GAME_2/TALMERK.DAT"), 2001, 2, 3, 4, 5, 6);
-    });
+    RunChanging(c.before, [this] {
+      WriteSlot(1, kUnits);
+      WriteSlot(2, Record(5, 5, 0, 1, 2));
+      SetModified(Path("GAME_2/TALMERK.DAT"), 2001, 2, 3, 4, 5, 6);
+    }, c.change);
     EXPECT_EQ(ReadFile("TALMERK!.TXT"), c.report ? c.report : kReport);
     EXPECT_EQ(PanelPixelsNotBlack() != 0, c.loaded);
     // The list shows every slot's date anew, whatever was loaded.
@@ -82,8 +68,7 @@ TEST_F(FilesChanged, OnlyTheSelectedSlotsBitLoads) {
 
 TEST_F(FilesChanged, ARemovedSlotFileEmptiesPanelsAndInspector) {
   WriteSlot(1, kUnits);
-  RunChanging("RIGHT DOWN CHANGED:1", 4,
-              [](FilesChanged& game) { std::filesystem::remove(game.Path("GAME_1/TALMERK.DAT")); });
+  RunChanging("RIGHT DOWN", [this] { std::filesystem::remove(Path("GAME_1/TALMERK.DAT")); }, "CHANGED:1");
   EXPECT_EQ(PanelPixelsNotBlack(), 0);
   EXPECT_EQ(Text(6, 50, 7), "       ");
   EXPECT_EQ(Text(11, 25, 13), "1   1   0    ");

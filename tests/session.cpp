@@ -15,11 +15,15 @@
 #include <sstream>
 
 #include "app/key_tokens.h"
+#include "app/offscreen_run.h"
 #include "platform/files.h"
 #include "platform/glyph_table.h"
-#include "platform/offscreen/offscreen.h"
 #include "platform/screen.h"
 #include "viewer/viewer.h"
+
+namespace {
+std::uint8_t finalScreen[kScreenWidth * kScreenHeight];
+}  // namespace
 
 std::vector<std::uint8_t> Record(int row, int column, int level, int side, int status) {
   std::vector<std::uint8_t> record(14, 0);
@@ -92,7 +96,10 @@ void ScratchGame::SetUp() {
 }
 #endif
 
-void ScratchGame::TearDown() { std::filesystem::remove_all(dir); }
+void ScratchGame::TearDown() {
+  if (running) End();
+  std::filesystem::remove_all(dir);
+}
 
 void ScratchGame::WriteSlot(int slot, const std::vector<std::uint8_t>& bytes) {
   std::filesystem::create_directories(Path("GAME_" + std::to_string(slot)));
@@ -114,12 +121,27 @@ std::string ScratchGame::ReadFile(const std::string& relative) const {
 }
 
 void ScratchGame::Run(const std::vector<InputEvent>& keys) {
-  const std::filesystem::path back = std::filesystem::current_path();
+  Start();
+  running = HandEvents(keys, finalScreen);
+  End();
+}
+
+void ScratchGame::Start() {
+  startDirectory = std::filesystem::current_path().string();
   std::filesystem::current_path(dir);
-  SetInputScript(keys);
-  RunViewer();
+  ViewerStart();
+  running = true;
+}
+
+void ScratchGame::Hand(const std::string& tokens) {
+  if (running) running = HandEvents(Keys(tokens), finalScreen);
+}
+
+void ScratchGame::End() {
+  if (running) EndRun(finalScreen);
+  running = false;
   CloseAllFiles();
-  std::filesystem::current_path(back);
+  std::filesystem::current_path(startDirectory);
 }
 
 void InScratchGame::SetUp() {
@@ -136,11 +158,9 @@ void InScratchGame::TearDown() {
 
 std::span<const char> DosName(const char* name) { return {name, std::strlen(name) + 1}; }
 
-std::uint8_t Pixel(int x, int y) { return FinalScreen()[y * kScreenWidth + x]; }
+std::uint8_t Pixel(int x, int y) { return finalScreen[y * kScreenWidth + x]; }
 
-std::vector<std::uint8_t> FinalScreenCopy() {
-  return std::vector<std::uint8_t>(FinalScreen(), FinalScreen() + kScreenWidth * kScreenHeight);
-}
+std::vector<std::uint8_t> FinalScreenCopy() { return std::vector<std::uint8_t>(std::begin(finalScreen), std::end(finalScreen)); }
 
 namespace {
 
@@ -173,7 +193,7 @@ std::string TextOf(const std::uint8_t* screen, int row, int column, int length) 
   return text;
 }
 
-std::string Text(int row, int column, int length) { return TextOf(FinalScreen(), row, column, length); }
+std::string Text(int row, int column, int length) { return TextOf(finalScreen, row, column, length); }
 
 bool SameButKeyCode(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
   for (int y = 0; y < kScreenHeight; ++y)

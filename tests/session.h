@@ -31,11 +31,20 @@ class ScratchGame : public ::testing::Test {
   std::string Path(const std::string& relative) const { return dir + "/" + relative; }
   // The whole file, or "<missing>".
   std::string ReadFile(const std::string& relative) const;
-  // Runs the viewer on keys; the screen is then as it stood when ESC was read.
+  // Runs the viewer on keys; the screen is then as it stood when ESC came.
   void Run(const std::vector<InputEvent>& keys);
   void Run(const std::string& tokens) { Run(Keys(tokens)); }
+  // The same in steps, for what happens between two keys: Start, Hand as
+  // often as needed, End.
+  void Start();
+  void Hand(const std::string& tokens);
+  void End();
 
   std::string dir;
+
+ private:
+  std::string startDirectory;
+  bool running = false;
 };
 
 // The file services called straight from a test: the scratch game folder is
@@ -52,7 +61,7 @@ class InScratchGame : public ScratchGame {
 // A DOS name as the file services take it, its NUL included.
 std::span<const char> DosName(const char* name);
 
-// The final screen of the last run.
+// The screen of the last run as it stood when ESC came.
 std::uint8_t Pixel(int x, int y);
 std::vector<std::uint8_t> FinalScreenCopy();
 // The characters of text cells (row, column from 1); an undecodable cell is '?'

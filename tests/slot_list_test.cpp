@@ -1,19 +1,12 @@
 // The save-slot list with the dates of the slots' files.
 #include <filesystem>
 
-#include "platform/offscreen/offscreen.h"
 #include "tests/session.h"
 #include "viewer/viewer_parts.h"
 
 namespace {
 
 class SlotList : public ScratchGame {
- protected:
-  void TearDown() override {
-    SetInputHook(nullptr);
-    ScratchGame::TearDown();
-  }
-
  public:
   void Stamp(int slot, int year, int month, int day, int hour, int minute) {
     ASSERT_TRUE(SetModified(Path("GAME_" + std::to_string(slot) + "/TALMERK.DAT"), year, month, day, hour, minute, 31));
@@ -66,27 +59,31 @@ TEST_F(SlotList, TheSelectedSlotIsMarkedWithoutAFile) {
 }
 
 TEST_F(SlotList, AChangedOrRemovedFileLeavesNoOldDate) {
-  static SlotList* self;
-  self = this;
-  // Between the first and second key the date gets shorter; before the third
-  // key the file is gone.
-  SetInputHook([](std::size_t index) {
-    if (index == 1) self->Stamp(1, 1999, 3, 9, 9, 5);
-    if (index == 2) std::filesystem::remove(self->Path("GAME_1/TALMERK.DAT"));
-  });
+  // Before the second key the date gets shorter; before the third key the
+  // file is gone.
   struct Case {
-    const char* keys;
+    int keys;
     const char* row;
   } cases[] = {
-      {"1", "->1  10-MAR-1999 10:15"},
-      {"1 1", "->1  9-MAR-1999 9:5   "},
-      {"1 1 1", "->1                   "},
+      {1, "->1  10-MAR-1999 10:15"},
+      {2, "->1  9-MAR-1999 9:5   "},
+      {3, "->1                   "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     WriteSlot(1, {});
     Stamp(1, 1999, 3, 10, 10, 15);
-    Run(c.keys);
+    Start();
+    Hand("1");
+    if (c.keys >= 2) {
+      Stamp(1, 1999, 3, 9, 9, 5);
+      Hand("1");
+    }
+    if (c.keys >= 3) {
+      std::filesystem::remove(Path("GAME_1/TALMERK.DAT"));
+      Hand("1");
+    }
+    End();
     EXPECT_EQ(Text(3, 58, 22), c.row);
   }
 }
@@ -106,28 +103,23 @@ TEST_F(SlotList, AFolderChangedBetweenKeysIsSeenAtTheNextKey) {
       {"game_1", "GAME_1", true},  // renamed to another case
       {"game_1", nullptr, false},  // removed
   };
-  static SlotList* self;
-  static const Case* current;
-  self = this;
-  SetInputHook([](std::size_t index) {
-    if (index != 1) return;
-    const Case& c = *current;
-    if (!c.before) {
-      std::filesystem::create_directory(self->Path(c.after));
-      self->WriteFile(std::string(c.after) + "/talmerk.dat", Record(10, 10, 0, 0, 0));
-    } else if (c.after) {
-      std::filesystem::rename(self->Path(c.before), self->Path(c.after));
-    } else {
-      std::filesystem::remove_all(self->Path(c.before));
-    }
-  });
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.before ? c.before : "(none)") + " to " + (c.after ? c.after : "(none)"));
     for (const char* name : {"game_1", "Game_1", "GAME_1", "other"}) std::filesystem::remove_all(Path(name));
     if (c.before) std::filesystem::create_directory(Path(c.before));
     if (c.before) WriteFile(std::string(c.before) + "/talmerk.dat", Record(10, 10, 0, 0, 0));
-    current = &c;
-    Run("1 1");
+    Start();
+    Hand("1");
+    if (!c.before) {
+      std::filesystem::create_directory(Path(c.after));
+      WriteFile(std::string(c.after) + "/talmerk.dat", Record(10, 10, 0, 0, 0));
+    } else if (c.after) {
+      std::filesystem::rename(Path(c.before), Path(c.after));
+    } else {
+      std::filesystem::remove_all(Path(c.before));
+    }
+    Hand("1");
+    End();
     EXPECT_EQ(Text(3, 63, 1) != " ", c.shownAfter);
     EXPECT_EQ(Pixel(110, 80), c.shownAfter ? 2 : 0);  // the unit's marker, a live soldier
   }

@@ -1,4 +1,4 @@
-// The main procedure: start-up, the key loop and the key commands.
+// The viewer's step: start-up, the key commands and what each event does.
 #include "platform/pc_keys.h"
 #include "platform/screen.h"
 #include "viewer.h"
@@ -6,31 +6,33 @@
 
 namespace {
 
-enum class Command { Leave, Report, Up, Down, Left, Right, PreviousSlot, NextSlot, SelectSlot };
+enum class Command { kLeave, kReport, kUp, kDown, kLeft, kRight, kPreviousSlot, kNextSlot, kSelectSlot };
 
 struct KeyCommand {
   std::uint8_t code;
   Command command;
-  std::uint16_t slot;  // for SelectSlot
+  std::uint16_t slot;  // for kSelectSlot
 };
 
 // Character codes and scan codes share one code space, so H, P, K, M, I and Q
 // act as the arrows and pages, and F10 as D.
 constexpr KeyCommand kKeyCommands[] = {
-    {pc::kEscape, Command::Leave, 0},     {'D', Command::Report, 0},         {'d', Command::Report, 0},
-    {pc::kUp, Command::Up, 0},            {pc::kDown, Command::Down, 0},     {pc::kLeft, Command::Left, 0},
-    {pc::kRight, Command::Right, 0},      {pc::kPageUp, Command::PreviousSlot, 0},
-    {pc::kPageDown, Command::NextSlot, 0}, {'1', Command::SelectSlot, 1},   {'2', Command::SelectSlot, 2},
-    {'3', Command::SelectSlot, 3},        {'4', Command::SelectSlot, 4},     {'5', Command::SelectSlot, 5},
-    {'6', Command::SelectSlot, 6},        {'7', Command::SelectSlot, 7},     {'8', Command::SelectSlot, 8},
-    {'9', Command::SelectSlot, 9},        {'0', Command::SelectSlot, 10},
+    {pc::kEscape, Command::kLeave, 0},     {'D', Command::kReport, 0},         {'d', Command::kReport, 0},
+    {pc::kUp, Command::kUp, 0},            {pc::kDown, Command::kDown, 0},     {pc::kLeft, Command::kLeft, 0},
+    {pc::kRight, Command::kRight, 0},      {pc::kPageUp, Command::kPreviousSlot, 0},
+    {pc::kPageDown, Command::kNextSlot, 0}, {'1', Command::kSelectSlot, 1},   {'2', Command::kSelectSlot, 2},
+    {'3', Command::kSelectSlot, 3},        {'4', Command::kSelectSlot, 4},     {'5', Command::kSelectSlot, 5},
+    {'6', Command::kSelectSlot, 6},        {'7', Command::kSelectSlot, 7},     {'8', Command::kSelectSlot, 8},
+    {'9', Command::kSelectSlot, 9},        {'0', Command::kSelectSlot, 10},
 };
 
 std::uint16_t selectedSlot;
-std::uint8_t key;
+// A 0 came: the next key byte is the scan code of an extended key.
+bool extendedPending;
+bool running;
 
-// What the viewer does after one wait.
-enum class Step { kLoad, kCursor, kSlotList, kRestart, kLeave };
+// What the viewer does for one event.
+enum class Step { kNone, kLoad, kCursor, kSlotList, kRestart, kLeave };
 
 const KeyCommand* FindCommand(std::uint8_t code) {
   for (const KeyCommand& entry : kKeyCommands)
@@ -42,8 +44,7 @@ const KeyCommand* FindCommand(std::uint8_t code) {
 // a one-digit code leaves nothing of the one before.
 void ShowKeyCode(std::uint8_t code) {
   char text[3] = {};
-  bool ok;
-  NumToText(code, 16, std::span(text, 2), ok);
+  NumToText(code, 16, std::span(text, 2));
   if (text[1] == '\0') text[1] = ' ';
   GotoCell(14, 60);
   WriteText(text);
@@ -51,60 +52,66 @@ void ShowKeyCode(std::uint8_t code) {
 
 Step CarryOut(const KeyCommand& entry) {
   switch (entry.command) {
-    case Command::Leave:
+    case Command::kLeave:
       return Step::kLeave;
-    case Command::Report:
+    case Command::kReport:
       BeginReport();
       return Step::kLoad;
-    case Command::Up:
+    case Command::kUp:
       CursorUp();
       return Step::kCursor;
-    case Command::Down:
+    case Command::kDown:
       CursorDown();
       return Step::kCursor;
-    case Command::Left:
+    case Command::kLeft:
       CursorLeft();
       return Step::kCursor;
-    case Command::Right:
+    case Command::kRight:
       CursorRight();
       return Step::kCursor;
-    case Command::PreviousSlot:
+    case Command::kPreviousSlot:
       selectedSlot = selectedSlot == 1 ? kSlotCount : selectedSlot - 1;
       ResetCursor();
       return Step::kLoad;
-    case Command::NextSlot:
+    case Command::kNextSlot:
       selectedSlot = selectedSlot == kSlotCount ? 1 : selectedSlot + 1;
       ResetCursor();
       return Step::kLoad;
-    case Command::SelectSlot:
+    case Command::kSelectSlot:
       selectedSlot = entry.slot;
       return Step::kLoad;
   }
   return Step::kLoad;
 }
 
-// Waits until something calls for a step: an accepted key, a click on a
-// cell, or a changed slot file. Other keys only show their code.
-Step NextStep() {
-  for (;;) {
-    const InputEvent event = ReadInput();
-    switch (event.kind) {
-      case InputEvent::kKey:
-        // An extended key comes as 0 and then its scan code.
-        key = event.key != pc::kExtended ? event.key : ReadKey();
-        ShowKeyCode(key);
-        if (const KeyCommand* entry = FindCommand(key)) return CarryOut(*entry);
-        break;
-      case InputEvent::kClick:
-        if (PlaceCursor(event.x, event.y)) return Step::kCursor;
-        break;
-      case InputEvent::kFilesChanged:
-        // A save of the slot shown loads it again, as its digit would.
-        return (event.tags >> selectedSlot) & 1 ? Step::kLoad : Step::kSlotList;
-      case InputEvent::kRestart:
-        return Step::kRestart;
-    }
+Step StepForKey(std::uint8_t byte) {
+  // An extended key comes as 0 and then its scan code.
+  if (!extendedPending && byte == pc::kExtended) {
+    extendedPending = true;
+    return Step::kNone;
   }
+  extendedPending = false;
+  // Every key shows its code; only the commands do more.
+  ShowKeyCode(byte);
+  const KeyCommand* entry = FindCommand(byte);
+  return entry ? CarryOut(*entry) : Step::kNone;
+}
+
+Step StepFor(const InputEvent& event) {
+  // Between a 0 and its scan code only key bytes count, as on the PC.
+  if (extendedPending && event.kind != InputEvent::kKey) return Step::kNone;
+  switch (event.kind) {
+    case InputEvent::kKey:
+      return StepForKey(event.key);
+    case InputEvent::kClick:
+      return PlaceCursor(event.x, event.y) ? Step::kCursor : Step::kNone;
+    case InputEvent::kFilesChanged:
+      // A save of the slot shown loads it again, as its digit would.
+      return (event.tags >> selectedSlot) & 1 ? Step::kLoad : Step::kSlotList;
+    case InputEvent::kRestart:
+      return Step::kRestart;
+  }
+  return Step::kNone;
 }
 
 void DrawCursorMarkers() {
@@ -119,7 +126,7 @@ void StartUp() {
   unitTable.count = 0;
   reportHandle = kNoFile;
   mapCursor = kCursorStart;
-  key = 0;
+  extendedPending = false;
   SetTextColour(kWhite);
   DrawFixedScreen();
   // A slot's file is watched under its slot number.
@@ -132,36 +139,50 @@ void StartUp() {
   DrawCursorMarkers();
 }
 
+// The selected slot loaded, and what shows it.
+void Load() {
+  DrawCursorMarkers();
+  LoadSlot(selectedSlot);
+  // After the load, so that the inspector lists the units now shown.
+  UpdateInspector();
+  DrawSlotList(selectedSlot);
+  DrawCursorMarkers();
+}
+
 }  // namespace
 
-void RunViewer() {
+void ViewerStart() {
   StartUp();
   // The first pass loads slot 1 without waiting for a key.
-  for (Step step = Step::kLoad; step != Step::kLeave; step = NextStep()) {
-    switch (step) {
-      case Step::kCursor:
-        DrawCursorMarkers();
-        UpdateInspector();
-        break;
-      case Step::kRestart:
-        // A report begun in the folder left behind stays empty, as on ESC.
-        if (reportHandle != kNoFile) Close(reportHandle);
-        StartUp();
-        [[fallthrough]];
-      case Step::kLoad:
-        DrawCursorMarkers();
-        LoadSlot(selectedSlot);
-        // After the load, so that the inspector lists the units now shown.
-        UpdateInspector();
-        DrawSlotList(selectedSlot);
-        DrawCursorMarkers();
-        break;
-      case Step::kSlotList:
-        DrawSlotList(selectedSlot);
-        break;
-      case Step::kLeave:
-        break;
-    }
+  Load();
+  running = true;
+}
+
+bool ViewerHandle(const InputEvent& event) {
+  if (!running) return false;
+  switch (StepFor(event)) {
+    case Step::kNone:
+      break;
+    case Step::kCursor:
+      DrawCursorMarkers();
+      UpdateInspector();
+      break;
+    case Step::kRestart:
+      // A report begun in the folder left behind stays empty, as on ESC.
+      if (reportHandle != kNoFile) Close(reportHandle);
+      StartUp();
+      Load();
+      break;
+    case Step::kLoad:
+      Load();
+      break;
+    case Step::kSlotList:
+      DrawSlotList(selectedSlot);
+      break;
+    case Step::kLeave:
+      LeaveGraphics();
+      running = false;
+      break;
   }
-  LeaveGraphics();
+  return running;
 }

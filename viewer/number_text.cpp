@@ -4,8 +4,7 @@
 
 void AppendNumber(std::span<char> text, std::uint32_t value) {
   char number[kTextCapacity];
-  bool ok;
-  NumToText(value, 10, number, ok);
+  NumToText(value, 10, number);
   AppendText(text, number);
 }
 

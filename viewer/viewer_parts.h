@@ -1,8 +1,8 @@
 #pragma once
 // What the parts of the viewer call in one another, and the one header of
 // the viewer's insides that tests, benchmarks and the fuzzer may include.
-// All state is module-level, one instance each, set up again by RunViewer's
-// start-up.
+// All state is module-level, one instance each, set up again by ViewerStart and
+// by a fresh start in another folder.
 #include <cstdint>
 #include <span>
 

@@ -238,7 +238,7 @@ var Module = (() => {
         WatchReport();
       },
     ],
-    onExit: () => {
+    onViewerEnded: () => {
       ended = true;
       Say('TALMERK has ended (ESC). Reload the page to start it again.');
     },

@@ -1,25 +1,11 @@
-// Display backend with no window: the framebuffer only, input from a script.
-#include <cstring>
-
+// The backend with no window, for the replay, the tests, the benchmark and
+// the fuzzer: the framebuffer only. Its runs hand their events to the viewer
+// themselves.
+//
+// Implements: picture (the framebuffer, read back by the caller).
+// Not: waiting (no ReadInput), watching (changes come as events), drops,
+// screenshots, full screen, title.
 #include "platform/backend.h"
-#include "platform/offscreen/offscreen.h"
-#include "platform/pc_keys.h"
-
-namespace {
-std::span<const InputEvent> script;
-std::size_t nextEvent = 0;
-InputHook inputHook = nullptr;
-std::uint8_t finalScreen[kScreenWidth * kScreenHeight];
-}  // namespace
-
-void SetInputScript(std::span<const InputEvent> events) {
-  script = events;
-  nextEvent = 0;
-}
-
-void SetInputHook(InputHook hook) { inputHook = hook; }
-
-const std::uint8_t* FinalScreen() { return finalScreen; }
 
 void EnterGraphics() {
   ResetScreen();
@@ -28,30 +14,4 @@ void EnterGraphics() {
 
 void LeaveGraphics() {}
 
-void PresentScreen() {}
-
-// Changes come from the script.
 void WatchFile(std::span<const char>, unsigned) {}
-
-void WaitForInput() {
-  if (inputHook) inputHook(nextEvent);
-  const InputEvent event =
-      nextEvent < script.size() ? script[nextEvent++] : InputEvent{InputEvent::kKey, pc::kEscape, 0, 0, 0};
-  // ESC always ends the run, whether it comes alone or after a 0.
-  if (event.kind == InputEvent::kKey && event.key == pc::kEscape)
-    std::memcpy(finalScreen, ScreenPixels(), sizeof finalScreen);
-  switch (event.kind) {
-    case InputEvent::kKey:
-      PushKey(event.key);
-      break;
-    case InputEvent::kClick:
-      PushClick(event.x, event.y);
-      break;
-    case InputEvent::kFilesChanged:
-      PushFilesChanged(event.tags);
-      break;
-    case InputEvent::kRestart:
-      PushRestart();
-      break;
-  }
-}

@@ -16,6 +16,8 @@ void ToggleFullscreen();
 // if it cannot.
 bool StartPresenting(SDL_Window* window);
 void StopPresenting();
+// Shows what changed in the framebuffer since the last time.
+void PresentScreen();
 // The window lost its contents: the whole picture again. (PresentScreen
 // draws the whole picture by itself when the window's size changed.)
 void RepaintWindow();

@@ -64,7 +64,7 @@ void Translate(const SDL_Event& event) {
 
 }  // namespace
 
-void WaitForInput() {
+InputEvent ReadInput() {
   PresentScreen();
   while (!InputWaiting()) {
     SDL_Event event;
@@ -76,4 +76,5 @@ void WaitForInput() {
       PushKey(pc::kEscape);  // the event queue is gone: nothing more can come
     PushDueChanges();
   }
+  return TakeInput();
 }

@@ -7,5 +7,11 @@ inline constexpr char kCanvasSelector[] = "#screen";
 // Starts listening to the page's keys and clicks.
 void ListenToKeyboard();
 void ListenToMouse();
-// Ends a WaitForInput that sleeps, once the browser's event is over.
-extern "C" void WakeViewer();
+// Shows the picture.
+void PresentScreen();
+// Tells the page that the viewer has ended (ESC).
+extern "C" void TellPageEnded();
+
+// Defined by the program: hands what the page's events put in the input
+// queue to the viewer, and shows the picture.
+void HandOverInput();

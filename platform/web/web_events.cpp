@@ -1,6 +1,5 @@
-// Waiting in the browser: the program sleeps (Asyncify unwinds it back to
-// the page) until a key, a click or the page's news about the game folder
-// wakes it.
+// The browser's events drive the viewer: each handler puts what happened in
+// the input queue and has the program hand it over at once; nothing waits.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -22,23 +21,11 @@ EM_BOOL OnClick(int, const EmscriptenMouseEvent* event, void*) {
   const int y = static_cast<int>(static_cast<double>(event->targetY) * kScreenHeight / height);
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return EM_FALSE;
   PushClick(x, y);
-  WakeViewer();
+  HandOverInput();
   return EM_TRUE;
 }
 
 }  // namespace
-
-EM_ASYNC_JS(void, SleepUntilWoken, (), {
-  await new Promise(resolve => { Module.talmerkWake = resolve; });
-});
-
-// Resolving the promise resumes the program only after the browser's event
-// handler has returned.
-EM_JS(void, WakeViewer, (), {
-  const wake = Module.talmerkWake;
-  Module.talmerkWake = null;
-  if (wake) wake();
-});
 
 // The page finds the changed files by these names and tags.
 EM_JS(void, AddWatch, (const char* name, unsigned tag), {
@@ -47,12 +34,11 @@ EM_JS(void, AddWatch, (const char* name, unsigned tag), {
 
 EM_JS(void, DropWatches, (), { Module.talmerkWatches = new Map(); });
 
-void ListenToMouse() { emscripten_set_click_callback(kCanvasSelector, nullptr, EM_TRUE, OnClick); }
+EM_JS(void, TellPageEnded, (), {
+  if (Module.onViewerEnded) Module.onViewerEnded();
+});
 
-void WaitForInput() {
-  PresentScreen();
-  while (!InputWaiting()) SleepUntilWoken();
-}
+void ListenToMouse() { emscripten_set_click_callback(kCanvasSelector, nullptr, EM_TRUE, OnClick); }
 
 void WatchFile(std::span<const char> name, unsigned tag) {
   char text[65] = {};
@@ -65,12 +51,12 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void TalmerkFilesChanged(unsigned tags) {
   PushFilesChanged(static_cast<std::uint16_t>(tags));
-  WakeViewer();
+  HandOverInput();
 }
 
 EMSCRIPTEN_KEEPALIVE void TalmerkRestart() {
   DropWatches();
   PushRestart();
-  WakeViewer();
+  HandOverInput();
 }
 }

@@ -194,7 +194,7 @@ bool BrowserKeepsKey(const EmscriptenKeyboardEvent& event) {
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   if (!TranslateKey(*event)) return EM_FALSE;
-  WakeViewer();
+  HandOverInput();
   return BrowserKeepsKey(*event) ? EM_FALSE : EM_TRUE;
 }
 

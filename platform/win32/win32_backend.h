@@ -8,6 +8,8 @@
 inline constexpr UINT kFilesChangedMessage = WM_APP + 1;
 
 HWND MainWindow();
+// Shows the framebuffer in the window.
+void PresentScreen();
 // Every message to the window, sent on to the parts below.
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The window's part of the messages; false when it leaves one to the others.

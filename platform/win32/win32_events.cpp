@@ -55,16 +55,17 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void WaitForInput() {
+InputEvent ReadInput() {
   StartWatching();
   PresentScreen();
   while (!InputWaiting()) {
     MSG message;
     if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
       PushKey(pc::kEscape);  // the message queue is gone: nothing more can come
-      return;
+      break;
     }
     if (!TakesNoCharacter(message)) TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  return TakeInput();
 }
