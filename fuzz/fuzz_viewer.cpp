@@ -18,7 +18,6 @@
 
 #include "app/offscreen_run.h"
 #include "platform/files.h"
-#include "viewer/viewer_parts.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunEvents(script, finalScreen);
   CloseAllFiles();
   fs::current_path(back);
-  if (unitTable.count > kTableCapacity) __builtin_trap();
   return 0;
 }

@@ -69,12 +69,9 @@ std::uint8_t SetTextColour(std::uint8_t colour) {
   return previous;
 }
 
-TextPosition GotoCell(std::uint16_t row, std::uint16_t column) {
-  const TextPosition previous{static_cast<std::uint16_t>(textRow - 1),
-                              static_cast<std::uint16_t>(textColumn - 1)};
+void GotoCell(std::uint16_t row, std::uint16_t column) {
   textRow = row;
   textColumn = column;
-  return previous;
 }
 
 void WriteText(std::span<const char> text) {

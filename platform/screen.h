@@ -12,12 +12,6 @@ inline constexpr int kScreenHeight = 350;
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 
-// Text position as GotoCell returns it: counted from 0.
-struct TextPosition {
-  std::uint16_t row;
-  std::uint16_t column;
-};
-
 // Switches to the graphics screen: every pixel colour 0.
 void EnterGraphics();
 // Gives the display back as it was before EnterGraphics.
@@ -25,8 +19,8 @@ void LeaveGraphics();
 
 // Returns the previous colour.
 std::uint8_t SetTextColour(std::uint8_t colour);
-// Row and column counted from 1; returns the previous position counted from 0.
-TextPosition GotoCell(std::uint16_t row, std::uint16_t column);
+// Row and column counted from 1.
+void GotoCell(std::uint16_t row, std::uint16_t column);
 // Writes the characters before the first NUL, at most text.size() of them.
 void WriteText(std::span<const char> text);
 

@@ -70,22 +70,18 @@ TEST_F(ScreenServices, DiagonalLinesCoverExactlyThePixelsBetweenTheirEnds) {
   EXPECT_EQ(At(10, 9), 0);
 }
 
-TEST_F(ScreenServices, TextReplacesWholeCellsAndReturnsPreviousState) {
+TEST_F(ScreenServices, TextReplacesWholeCellsAndReturnsThePreviousColour) {
   Rectangle(0, 0, 639, 349, 6, true);
   EXPECT_EQ(SetTextColour(12), 15);
   EXPECT_EQ(SetTextColour(12), 12);
   GotoCell(3, 5);
-  const TextPosition previous = GotoCell(3, 5);
-  EXPECT_EQ(previous.row, 2);
-  EXPECT_EQ(previous.column, 4);
   WriteText("A\x18 ");
+  WriteText("B");  // the position moved on
   EXPECT_TRUE(CellShows(3, 5, 'A', 12));
   EXPECT_TRUE(CellShows(3, 6, 0x18, 12));
   EXPECT_TRUE(CellShows(3, 7, ' ', 12));  // a blank erases its cell
-  EXPECT_EQ(At(8 * 7, 28), 6);
-  const TextPosition after = GotoCell(1, 1);
-  EXPECT_EQ(after.row, 2);
-  EXPECT_EQ(after.column, 7);
+  EXPECT_TRUE(CellShows(3, 8, 'B', 12));
+  EXPECT_EQ(At(8 * 8, 28), 6);
 }
 
 TEST_F(ScreenServices, WritesAtMostCapacityCharactersAndStopsAtNul) {
@@ -101,31 +97,31 @@ TEST_F(ScreenServices, WritesAtMostCapacityCharactersAndStopsAtNul) {
 }
 
 TEST_F(ScreenServices, LineBreaksAndTheEightiethColumn) {
-  GotoCell(16, 1);
+  GotoCell(16, 5);
   WriteText("Legend:\r\n");
-  EXPECT_EQ(GotoCell(1, 1).row, 16);  // row 17, counted from 0
+  WriteText("Z");
+  EXPECT_TRUE(CellShows(17, 1, 'Z', 15));
 
   char line[81];
   std::memset(line, 'x', 80);
   line[79] = '\0';
   GotoCell(4, 1);
   WriteText(line);  // 79 characters stay on the row
-  TextPosition at = GotoCell(4, 1);
-  EXPECT_EQ(at.row, 3);
-  EXPECT_EQ(at.column, 79);
+  WriteText("Z");
+  EXPECT_TRUE(CellShows(4, 80, 'Z', 15));
   line[79] = 'y';
   line[80] = '\0';
+  GotoCell(5, 1);
   WriteText(line);  // 80 characters move to column 1 of the next row
-  at = GotoCell(1, 1);
-  EXPECT_EQ(at.row, 4);
-  EXPECT_EQ(at.column, 0);
-  EXPECT_TRUE(CellShows(4, 80, 'y', 15));
+  WriteText("Z");
+  EXPECT_TRUE(CellShows(5, 80, 'y', 15));
+  EXPECT_TRUE(CellShows(6, 1, 'Z', 15));
 
   GotoCell(7, 79);
   WriteText("abcd");  // the rest after column 80 is dropped
+  WriteText("Z");
   EXPECT_TRUE(CellShows(7, 80, 'b', 15));
-  EXPECT_TRUE(CellShows(8, 1, 0, 15));
-  EXPECT_EQ(GotoCell(1, 1).row, 7);
+  EXPECT_TRUE(CellShows(8, 1, 'Z', 15));
 }
 
 TEST_F(ScreenServices, ALineBreakOnTheLastRowScrollsTheWholeScreen) {
@@ -140,11 +136,13 @@ TEST_F(ScreenServices, ALineBreakOnTheLastRowScrollsTheWholeScreen) {
   EXPECT_EQ(At(5, 5), 0);
   EXPECT_TRUE(CellShows(24, 1, 'z', 15));
   EXPECT_TRUE(CellShows(25, 1, 0, 15));
-  EXPECT_EQ(GotoCell(1, 1).row, 24);
+  WriteText("y");  // the position stays on the last row
+  EXPECT_TRUE(CellShows(25, 1, 'y', 15));
 
   GotoCell(25, 80);
   WriteText("q");  // after column 80 of row 25 the screen scrolls too
   EXPECT_TRUE(CellShows(24, 80, 'q', 15));
+  EXPECT_TRUE(CellShows(24, 1, 'y', 15));
   EXPECT_TRUE(CellShows(23, 1, 'z', 15));
 }
 

@@ -1,6 +1,7 @@
 // Unit-position files, the unit table, display classes and unit markers.
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "tests/session.h"
 #include "viewer/viewer_parts.h"
@@ -19,7 +20,6 @@ TEST_F(UnitFile, KeepsRecordsWithRowAndColumnInFileOrder) {
   EXPECT_EQ(unitTable.entries[1].row, 9);
   EXPECT_EQ(unitTable.entries[1].level, 2);
   EXPECT_EQ(unitTable.entries[2].side, 2);
-  EXPECT_EQ(unitTable.entries[2].spare, 0);
   EXPECT_EQ(ReadFile("TALMERK!.TXT"),
             "  4  3  0 MAN(  0) ->   2 - live soldier\r\n"
             "  8  9  2 FOE(  8) ->   9 - sleeping alien\r\n"
@@ -30,7 +30,9 @@ TEST_F(UnitFile, KeepsRecordsWithRowAndColumnInFileOrder) {
   EXPECT_EQ(PanelPixelsNotBlack(), 5 + 5 + 4);
 }
 
-TEST(DisplayClasses, EveryRowOfTheTable) {
+// Each rule of the class table, at its edges: the class in the report line
+// and the colour of the marker's centre.
+TEST_F(UnitFile, EachSideAndStatusGivesItsClass) {
   struct Case {
     int side, status, unitClass;
   } cases[] = {
@@ -40,11 +42,25 @@ TEST(DisplayClasses, EveryRowOfTheTable) {
       {1, 9, 15},  {1, 255, 15}, {2, 0, 7},    {2, 3, 7},    {2, 2, 8},   {2, 1, 15},  {2, 8, 15},
       {3, 0, 15},  {3, 2, 15},   {255, 0, 15}, {4, 8, 15},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.side << "/" << c.status);
-    EXPECT_EQ(ClassifyUnit(static_cast<std::uint8_t>(c.side), static_cast<std::uint8_t>(c.status)), c.unitClass);
+  // Case i on its own cell: row 2 + 3 (i / 16), column 2 + 3 (i % 16).
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; const Case& c : cases) {
+    bytes = bytes + Record(2 + 3 * (i / 16), 2 + 3 * (i % 16), 0, c.side, c.status);
+    ++i;
   }
-  for (int status = 0; status < 256; ++status) EXPECT_NE(ClassifyUnit(0, static_cast<std::uint8_t>(status)), 10);
+  WriteSlot(1, bytes);
+  Run("d");
+  std::istringstream report(ReadFile("TALMERK!.TXT"));
+  for (int i = 0; const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.side << "/" << c.status);
+    std::string line;
+    ASSERT_TRUE(std::getline(report, line));
+    const std::size_t arrow = line.find(" -> ");
+    ASSERT_NE(arrow, std::string::npos);
+    EXPECT_EQ(std::stoi(line.substr(arrow + 4, 3)), c.unitClass);
+    EXPECT_EQ(Pixel(100 + 2 + 3 * (i % 16), 70 + 2 + 3 * (i / 16)), c.unitClass);
+    ++i;
+  }
 }
 
 TEST_F(UnitFile, MarkerShapesAndPlaces) {

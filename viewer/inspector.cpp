@@ -13,7 +13,9 @@ constexpr std::uint16_t kReadoutRow = 11;
 }  // namespace
 
 void UpdateInspector() {
-  // Seven blanks, so that the widest entry, 255/255, leaves nothing behind.
+  // Seven blanks, so that the widest entry, 255/255, leaves nothing behind
+  // on the rows blanked; entries further down stay until something else is
+  // written there.
   for (std::uint16_t row = kHeadingRow; row <= kLastBlankedRow; ++row) {
     GotoCell(row, kListColumn);
     WriteText("       ");
@@ -27,16 +29,15 @@ void UpdateInspector() {
     for (std::uint16_t i = 0; i < unitTable.count; ++i) {
       const UnitRecord& unit = unitTable.entries[i];
       if (unit.column != mapCursor.x || unit.row != mapCursor.y || unit.level != mapCursor.level) continue;
-      // Entries that would fall below the screen are not written.
+      // A crowded cell lists down to the last text row: below it lies no
+      // text cell to write.
       if (listRow <= kTextRows) {
         char entry[kTextCapacity] = "";
         AppendNumber(entry, unit.side);
         AppendText(entry, "/");
         AppendNumber(entry, unit.status);
         GotoCell(listRow, kListColumn);
-        const std::uint8_t kept = SetTextColour(kWhite);
         WriteText(entry);
-        SetTextColour(kept);
       }
       ++listRow;
     }

@@ -4,13 +4,13 @@
 UnitTable unitTable;
 
 namespace {
-// The file is read into this one record, 14 bytes at a time; its spare byte
-// is never filled and stays 0.
+
 UnitRecord recordBuffer;
 
 std::span<std::uint8_t> RecordBytes() {
   return std::span(reinterpret_cast<std::uint8_t*>(&recordBuffer), sizeof recordBuffer);
 }
+
 }  // namespace
 
 void SlotFilePath(std::uint16_t slot, std::span<char, kTextCapacity> path) {
@@ -20,28 +20,19 @@ void SlotFilePath(std::uint16_t slot, std::span<char, kTextCapacity> path) {
   AppendText(path, "\\TALMERK.DAT");
 }
 
+// The panels are cleared for the slot's units, which are kept, drawn and
+// written to an open report one by one as the file is read; the report is
+// closed after the last of them.
 void LoadSlot(std::uint16_t slot) {
   char path[kTextCapacity];
   SlotFilePath(slot, path);
-
-  if (!FileExists(path)) {
-    // No file: the panels show no units, so the table holds none either. An
-    // open report waits for the next load that finds its file.
-    DrawRowMarkers(kBlack);
-    DrawColumnMarkers(kBlack);
-    DrawPanels();
-    unitTable.count = 0;
-    return;
-  }
-
-  DrawRowMarkers(kBlack);
-  DrawRowMarkers(kYellow);
-  DrawColumnMarkers(kBlack);
-  DrawColumnMarkers(kYellow);
   DrawPanels();
-
-  const FileHandle handle = OpenRead(path);
   unitTable.count = 0;
+  const FileHandle handle = OpenRead(path);
+  // No file: no units, and an open report waits for the next load that
+  // finds its file. One that is there but cannot be read gets the report
+  // closed, empty.
+  if (handle == kNoFile && !FileExists(path)) return;
   for (;;) {
     // Records inside a hole are all zero bytes, never units: passing over
     // them changes nothing but the time a huge sparse file takes.

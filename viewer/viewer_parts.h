@@ -19,8 +19,7 @@ inline constexpr std::uint8_t kWhite = 15;
 inline constexpr std::uint8_t kYellow = 14;
 inline constexpr std::uint8_t kBlack = 0;
 
-// One record of a unit-position file as it is kept: the 14 file bytes and a
-// spare byte that stays 0.
+// One record of a unit-position file, its 14 bytes as they stand there.
 struct UnitRecord {
   std::uint8_t row;
   std::uint8_t column;
@@ -29,10 +28,9 @@ struct UnitRecord {
   std::uint8_t side;
   std::uint8_t status;
   std::uint8_t unused11to13[3];
-  std::uint8_t spare;
 };
-static_assert(sizeof(UnitRecord) == 15);
 inline constexpr std::uint16_t kRecordLength = 14;
+static_assert(sizeof(UnitRecord) == kRecordLength);
 inline constexpr std::uint16_t kTableCapacity = 1000;
 
 // Colour of the unit's marker and its class number in the report.

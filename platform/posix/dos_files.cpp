@@ -56,46 +56,9 @@ int OpenHost(const char* path, int flags) {
   return fd;
 }
 
-// The last name FileExists resolved, with what lstat said of it, for the
-// OpenRead that follows: a load tests its file and then opens it.
-struct Resolution {
-  char name[kHostPathSize];
-  char path[kHostPathSize];
-  struct stat status;
-  bool haveStatus;  // status is the file's own, not a symbolic link's
-};
-Resolution lastResolution;
-
-bool SameName(const Resolution& resolution, std::span<const char> name) {
-  std::size_t i = 0;
-  for (; i < name.size() && name[i] != '\0'; ++i)
-    if (i + 1 >= kHostPathSize || resolution.name[i] != name[i]) return false;
-  return resolution.name[i] == '\0';
-}
-
-void KeepResolution(std::span<const char> name, const char* path, const struct stat* status) {
-  const std::size_t length = std::min(std::size_t{kHostPathSize - 1},
-                                      static_cast<std::size_t>(std::find(name.begin(), name.end(), '\0') - name.begin()));
-  std::memcpy(lastResolution.name, name.data(), length);
-  lastResolution.name[length] = '\0';
-  std::strcpy(lastResolution.path, path);
-  lastResolution.haveStatus = status && !S_ISLNK(status->st_mode);
-  if (lastResolution.haveStatus) lastResolution.status = *status;
-}
-
 // The host path of a DOS name for reading, with its status; false if there
 // is no such file.
 bool ResolveForReading(std::span<const char> name, char (&path)[kHostPathSize], struct stat& status) {
-  const bool known = lastResolution.name[0] != '\0' && SameName(lastResolution, name);
-  lastResolution.name[0] = '\0';
-  if (known) {
-    std::strcpy(path, lastResolution.path);
-    if (lastResolution.haveStatus) {
-      status = lastResolution.status;
-      return true;
-    }
-    return stat(path, &status) == 0;
-  }
   char exact[kHostPathSize];
   if (!ExactHostPath(name, exact)) return false;
   std::strcpy(path, exact);
@@ -203,7 +166,6 @@ FileHandle OpenRead(std::span<const char> name) {
 }
 
 FileHandle Create(std::span<const char> name) {
-  lastResolution.name[0] = '\0';
   const int fd = OpenDosName(name, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return kNoFile;
   struct stat status;
@@ -296,19 +258,12 @@ void SkipHole(FileHandle handle, std::uint16_t blockLength) {
 }
 
 bool FileExists(std::span<const char> name) {
-  lastResolution.name[0] = '\0';
   char exact[kHostPathSize];
   if (!ExactHostPath(name, exact)) return false;
   struct stat status;
-  if (lstat(exact, &status) == 0) {
-    KeepResolution(name, exact, &status);
-    return true;
-  }
-  if (!NotFound(errno)) return false;
+  if (lstat(exact, &status) == 0) return true;
   char found[kHostPathSize];
-  if (!FindHostPath(exact, found, false)) return false;
-  KeepResolution(name, found, nullptr);
-  return true;
+  return NotFound(errno) && FindHostPath(exact, found, false);
 }
 
 bool FileStamp(FileHandle handle, StampRecord& stamp) {

@@ -151,7 +151,8 @@ bool FindEntry(const char* directoryPath, const char* component, char* match, st
       }
     return found;
   }
-  bool scanned = false;
+  // Its answer is known from an earlier scan while the directory is unchanged.
+  bool known = false;
   if (!wanted) {
     if (directory.wantedCount == kWantedNames) {
       std::memmove(&directory.wanted[0], &directory.wanted[1], sizeof directory.wanted[0] * (kWantedNames - 1));
@@ -160,10 +161,10 @@ bool FindEntry(const char* directoryPath, const char* component, char* match, st
     wanted = &directory.wanted[directory.wantedCount++];
     std::memcpy(wanted->name, component, length + 1);
     wanted->found = false;
-  } else if (current) {
-    scanned = true;  // known from an earlier scan
+  } else {
+    known = current;
   }
-  if (!scanned && !Rescan(directory)) {
+  if (!known && !Rescan(directory)) {
     directory.path[0] = '\0';
     return false;
   }
