@@ -22,20 +22,19 @@ var Module = (() => {
   // After ESC the program is gone; the page only says so.
   let ended = false;
 
-  // The largest whole scale whose picture fits below the header, in device
-  // pixels, so that every screen pixel is the same number of real pixels.
+  // The picture at the program's whole scale for the room below the header,
+  // in device pixels, so that every screen pixel is the same number of real
+  // pixels.
   function FitPicture() {
     const ratio = window.devicePixelRatio || 1;
-    const width = window.innerWidth * ratio;
-    const height = (window.innerHeight - header.offsetHeight) * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
+    const width = Math.floor(window.innerWidth * ratio);
+    const height = Math.floor((window.innerHeight - header.offsetHeight) * ratio);
+    const scale = Module._TalmerkFittingScale(width, height);
     canvas.style.width = (canvas.width * scale) / ratio + 'px';
     canvas.style.height = (canvas.height * scale) / ratio + 'px';
     // A change of devicePixelRatio (another screen, zoom) fits it again.
     matchMedia(`(resolution: ${ratio}dppx)`).addEventListener('change', FitPicture, { once: true });
   }
-  window.addEventListener('resize', FitPicture);
-  FitPicture();
 
   function Say(text) {
     statusLine.textContent = text;
@@ -230,6 +229,10 @@ var Module = (() => {
 
   return {
     canvas,
+    onRuntimeInitialized: () => {
+      window.addEventListener('resize', FitPicture);
+      FitPicture();
+    },
     preRun: [
       () => {
         // Until a folder is chosen the viewer looks at an empty one.

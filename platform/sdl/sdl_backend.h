@@ -21,8 +21,6 @@ void PresentScreen();
 // The window lost its contents: the whole picture again. (PresentScreen
 // draws the whole picture by itself when the window's size changed.)
 void RepaintWindow();
-// The largest whole factor by which the screen fits width by height.
-int FittingScale(int width, int height);
 
 // The keyboard's part of the events.
 void OnKeyDown(const SDL_Keysym& keysym);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/fitting.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -26,12 +27,7 @@ bool shownWhole;
 int shownWidth, shownHeight;
 bool firstExposureDue = true;
 
-// Where the picture lies in an output of width by height real pixels.
-SDL_Rect PictureIn(int width, int height) {
-  const int scale = FittingScale(width, height);
-  return {(width - kScreenWidth * scale) / 2, (height - kScreenHeight * scale) / 2, kScreenWidth * scale,
-          kScreenHeight * scale};
-}
+SDL_Rect RectOf(const PictureRect& picture) { return {picture.x, picture.y, picture.width, picture.height}; }
 
 bool WantsRenderer() { return SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr; }
 
@@ -116,7 +112,7 @@ void PresentWithRenderer() {
     }
     SDL_UnlockTexture(texture);
   }
-  const SDL_Rect picture = PictureIn(width, height);
+  const SDL_Rect picture = RectOf(PictureIn(width, height));
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &picture);
@@ -153,7 +149,7 @@ void PresentOnSurface() {
   Area area = kWholeScreen;
   const bool whole = !shownWhole || surface->w != shownWidth || surface->h != shownHeight;
   if (!whole && !FindChange(area)) return;
-  const SDL_Rect picture = PictureIn(surface->w, surface->h);
+  const SDL_Rect picture = RectOf(PictureIn(surface->w, surface->h));
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) {
     // The border around the picture, so that no pixel is written twice.
@@ -177,10 +173,6 @@ void PresentOnSurface() {
 }
 
 }  // namespace
-
-int FittingScale(int width, int height) {
-  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
-}
 
 bool StartPresenting(SDL_Window* window) {
   shownIn = window;
@@ -211,14 +203,9 @@ bool WindowToScreen(int windowX, int windowY, int& x, int& y) {
   else if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0)
     return false;
   if (pointsWide <= 0 || pointsHigh <= 0) return false;
-  const SDL_Rect picture = PictureIn(width, height);
-  const int pixelX = static_cast<int>((2LL * windowX + 1) * width / (2LL * pointsWide)) - picture.x;
-  const int pixelY = static_cast<int>((2LL * windowY + 1) * height / (2LL * pointsHigh)) - picture.y;
-  if (pixelX < 0 || pixelY < 0 || pixelX >= picture.w || pixelY >= picture.h) return false;
-  const int scale = picture.w / kScreenWidth;
-  x = pixelX / scale;
-  y = pixelY / scale;
-  return true;
+  const int pixelX = static_cast<int>((2LL * windowX + 1) * width / (2LL * pointsWide));
+  const int pixelY = static_cast<int>((2LL * windowY + 1) * height / (2LL * pointsHigh));
+  return ScreenPixelAt(PictureIn(width, height), pixelX, pixelY, x, y);
 }
 
 void PresentScreen() {

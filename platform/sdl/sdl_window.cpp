@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/fitting.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_errors.h"
@@ -64,7 +65,7 @@ void FitToDesktop() {
     SDL_PumpEvents();
     SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
   }
-  const int scale = FittingScale(usable.w - left - right, usable.h - top - bottom);
+  const int scale = FirstWindowScale(usable.w, usable.h, left + right, top + bottom);
   const int width = kScreenWidth * scale, height = kScreenHeight * scale;
   SDL_SetWindowSize(window, width, height);
   // A window manager puts the frame where a window not yet shown asks to be.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/fitting.h"
 #include "platform/web/web_backend.h"
 
 namespace {
@@ -48,3 +49,6 @@ void PresentScreen() {
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) rgbaPixels[i] = rgbaPalette[source[i] & 15];
   PutCanvasPixels(kCanvasSelector, rgbaPixels, kScreenWidth, kScreenHeight);
 }
+
+// For the page, which sizes the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE int TalmerkFittingScale(int width, int height) { return FittingScale(width, height); }

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "platform/backend.h"
+#include "platform/fitting.h"
 #include "platform/pc_keys.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"
@@ -26,10 +27,6 @@ struct Bitmap {
   RGBQUAD colours[16];
 } bitmap;
 
-int FittingScale(int width, int height) {
-  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
-}
-
 // The outer size of a window whose inside is width by height, frame and
 // title bar at the window's own DPI included.
 SIZE OuterSize(int width, int height) {
@@ -45,12 +42,9 @@ void FitWorkArea() {
   monitor.cbSize = sizeof monitor;
   if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
   const RECT& area = monitor.rcWork;
-  int scale = 1;
-  for (;;) {
-    const SIZE next = OuterSize(kScreenWidth * (scale + 1), kScreenHeight * (scale + 1));
-    if (next.cx > area.right - area.left || next.cy > area.bottom - area.top) break;
-    ++scale;
-  }
+  const SIZE least = OuterSize(kScreenWidth, kScreenHeight);
+  const int scale = FirstWindowScale(area.right - area.left, area.bottom - area.top, least.cx - kScreenWidth,
+                                     least.cy - kScreenHeight);
   const SIZE size = OuterSize(kScreenWidth * scale, kScreenHeight * scale);
   SetWindowPos(window, nullptr, area.left + std::max(0L, (area.right - area.left - size.cx) / 2),
                area.top + std::max(0L, (area.bottom - area.top - size.cy) / 2), size.cx, size.cy,
@@ -61,16 +55,16 @@ void Paint(HDC dc) {
   RECT client;
   GetClientRect(window, &client);
   const int width = client.right, height = client.bottom;
-  const int scale = FittingScale(width, height);
-  const int left = (width - kScreenWidth * scale) / 2, top = (height - kScreenHeight * scale) / 2;
-  const int right = left + kScreenWidth * scale, bottom = top + kScreenHeight * scale;
+  const PictureRect picture = PictureIn(width, height);
+  const int left = picture.x, top = picture.y;
+  const int right = left + picture.width, bottom = top + picture.height;
   // The border only: painting the picture's place black first would flicker.
   const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   const RECT border[] = {{0, 0, width, top}, {0, bottom, width, height}, {0, top, left, bottom},
                          {right, top, width, bottom}};
   for (const RECT& part : border)
     if (part.right > part.left && part.bottom > part.top) FillRect(dc, &part, black);
-  StretchDIBits(dc, left, top, kScreenWidth * scale, kScreenHeight * scale, 0, 0, kScreenWidth, kScreenHeight,
+  StretchDIBits(dc, left, top, picture.width, picture.height, 0, 0, kScreenWidth, kScreenHeight,
                 ScreenPixels(), reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
 }
 
@@ -79,12 +73,7 @@ void Paint(HDC dc) {
 bool ScreenPoint(int x, int y, int& screenX, int& screenY) {
   RECT client;
   GetClientRect(window, &client);
-  const int scale = FittingScale(client.right, client.bottom);
-  const int left = (client.right - kScreenWidth * scale) / 2, top = (client.bottom - kScreenHeight * scale) / 2;
-  if (x < left || y < top) return false;
-  screenX = (x - left) / scale;
-  screenY = (y - top) / scale;
-  return screenX < kScreenWidth && screenY < kScreenHeight;
+  return ScreenPixelAt(PictureIn(client.right, client.bottom), x, y, screenX, screenY);
 }
 
 }  // namespace
