@@ -64,7 +64,7 @@ TEST(WindowFit, TheFirstWindowIsTheLargestMultipleWhoseFrameFitsTheScreen) {
     }
 
     const pid_t talmerk = Spawn({TALMERK_INSTALLED}, TALMERK_DEMO_DIR);
-    const Window window = FindWindow(x11, talmerk);
+    const Window window = WaitForWindowOf(x11, talmerk);
     ASSERT_NE(window, 0u) << "no window";
     // The frame settles once the window manager has placed it.
     Geometry frame{}, client{};

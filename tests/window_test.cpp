@@ -61,7 +61,7 @@ std::size_t WaitForBytes(const std::string& path) {
 }
 
 // One line of text, ended by a line break, without any other control character.
-bool OneLine(const std::string& text) {
+bool IsOneLine(const std::string& text) {
   return !text.empty() && text.back() == '\n' &&
          std::none_of(text.begin(), text.end() - 1, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
@@ -186,7 +186,7 @@ TEST_F(HostileProcess, FailuresOfTheCommandLineSayOneLine) {
                             10s);
     EXPECT_EQ(status, c.status);
     const std::string log = ReadFile("log");
-    EXPECT_TRUE(OneLine(log)) << log;
+    EXPECT_TRUE(IsOneLine(log)) << log;
     EXPECT_NE(log.find(c.says), std::string::npos) << log;
   }
 }
@@ -255,7 +255,7 @@ TEST_F(HostileProcess, TheScreenshotGoesWhereItWasMeantOrNowhere) {
     if (c.status == 0) {
       EXPECT_EQ(log, "");
     } else {
-      EXPECT_TRUE(OneLine(log)) << log;
+      EXPECT_TRUE(IsOneLine(log)) << log;
       EXPECT_NE(log.find(c.says), std::string::npos) << log;
     }
     EXPECT_TRUE(ReadFile("game/GAME_1/TALMERK.DAT") == std::string(save.begin(), save.end()));
@@ -361,7 +361,7 @@ class RealWindow : public ScratchGame {
     std::vector<std::string> argv{program ? program : TALMERK_INSTALLED};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const pid_t pid = Spawn(argv, folder.empty() ? dir : folder, Path("talmerk.log"), prepare);
-    window = FindWindow(x11, pid);
+    window = WaitForWindowOf(x11, pid);
     EXPECT_NE(window, 0u) << "no window";
     XSync(x11, False);
     int mapped = 0;

@@ -129,7 +129,7 @@ Window FindBelow(Display* x11, Window parent, pid_t pid) {
 
 }  // namespace
 
-Window FindWindow(Display* x11, pid_t pid) {
+Window WaitForWindowOf(Display* x11, pid_t pid) {
   const auto end = Clock::now() + 10s;
   while (Clock::now() < end) {
     if (const Window found = FindBelow(x11, DefaultRootWindow(x11), pid)) return found;

@@ -28,7 +28,7 @@ int Command(const std::vector<std::string>& argv);
 std::string WindowName(Display* x11, Window window);
 // The program's mapped window, with or without a window manager's frame
 // around it, once its title starts with "TALMERK"; 0 if none comes.
-Window FindWindow(Display* x11, pid_t pid);
+Window WaitForWindowOf(Display* x11, pid_t pid);
 
 // Drags path onto the middle of target and drops it there, as a file manager
 // does (the XDND protocol, version 5); true once the target says it is done.
