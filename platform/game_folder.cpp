@@ -1,67 +1,66 @@
 #include "platform/game_folder.h"
 
-#include <cctype>
 #include <system_error>
 
 namespace {
 
-bool SameLetters(const std::string& name, const char* expected) {
+constexpr const char* kSlotFolders[] = {"GAME_1", "GAME_2", "GAME_3", "GAME_4", "GAME_5",
+                                        "GAME_6", "GAME_7", "GAME_8", "GAME_9", "GAME_10"};
+
+// Equal but for the case of ASCII letters; expected is in upper case. The
+// name is in the system's own characters (wide ones on Windows).
+bool SameLetters(const std::filesystem::path& name, const char* expected) {
+  const std::filesystem::path::string_type& letters = name.native();
   std::size_t i = 0;
-  for (; expected[i] != '\0'; ++i)
-    if (i == name.size() || std::toupper(static_cast<unsigned char>(name[i])) != expected[i]) return false;
-  return i == name.size();
+  for (; expected[i] != '\0'; ++i) {
+    if (i == letters.size()) return false;
+    const auto c = letters[i];
+    if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != expected[i]) return false;
+  }
+  return i == letters.size();
 }
 
-// GAME_1 to GAME_10 as the viewer finds them: letters in any case, the
-// number as written.
-bool IsSlotFolderName(const std::string& name) {
-  for (int slot = 1; slot <= 10; ++slot)
-    if (SameLetters(name, ("GAME_" + std::to_string(slot)).c_str())) return true;
-  return false;
+// What stands before the path's first name, with the system's separators.
+// Not root_path(): the standard library reads a share's \\server as one
+// separator.
+std::filesystem::path RootAsWritten(const std::filesystem::path& path) {
+  const std::filesystem::path::string_type& text = path.native();
+  std::filesystem::path root = text.substr(0, text.size() - path.relative_path().native().size());
+  return root.make_preferred();
 }
 
-bool IsFolder(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
+// The folder above path; "." for a path of one name.
+std::filesystem::path Above(const std::filesystem::path& path) {
+  return path.has_relative_path() && path.parent_path().empty() ? "." : path.parent_path();
 }
 
 }  // namespace
 
-bool GameFolderOfDrop(const std::filesystem::path& dropped, std::filesystem::path& folder) {
-  std::filesystem::path path = dropped.lexically_normal();
-  if (!path.has_filename()) path = path.parent_path();  // a trailing slash
-  if (IsFolder(path)) {
-    folder = IsSlotFolderName(path.filename().string()) ? path.parent_path() : path;
-    return true;
-  }
-  const std::filesystem::path slot = path.parent_path();
-  if (!SameLetters(path.filename().string(), "TALMERK.DAT") || !IsSlotFolderName(slot.filename().string()))
-    return false;
-  folder = slot.parent_path();
-  return true;
-}
-
-bool HasSaveFolders(const std::filesystem::path& folder) {
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error))
-    if (IsSlotFolderName(entry->path().filename().string()) && IsFolder(entry->path())) return true;
+bool IsSlotFolderName(const std::filesystem::path& name) {
+  for (const char* slot : kSlotFolders)
+    if (SameLetters(name, slot)) return true;
   return false;
 }
 
-std::string HomeShortened(const std::filesystem::path& path, const char* home) {
-  std::string shown = path.lexically_normal().string();
-  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-  std::string homeFolder = home ? std::filesystem::path(home).lexically_normal().string() : "";
-  if (homeFolder.size() > 1 && homeFolder.back() == '/') homeFolder.pop_back();
-  if (homeFolder.size() > 1 && shown.compare(0, homeFolder.size(), homeFolder) == 0 &&
-      (shown.size() == homeFolder.size() || shown[homeFolder.size()] == '/'))
-    shown = "~" + shown.substr(homeFolder.size());
-  return shown;
+bool GameFolderOf(const std::filesystem::path& path, bool isFolder, std::filesystem::path& folder) {
+  std::filesystem::path relative = path.relative_path().lexically_normal();
+  if (path.has_root_path() && relative == ".") relative.clear();
+  std::filesystem::path named = RootAsWritten(path) / relative;
+  if (!named.has_filename() && named.has_relative_path()) named = named.parent_path();  // a trailing separator
+  if (isFolder) {
+    folder = named.has_relative_path() && IsSlotFolderName(named.filename()) ? Above(named) : named;
+    return true;
+  }
+  const std::filesystem::path slot = Above(named);
+  if (!SameLetters(named.filename(), "TALMERK.DAT") || !IsSlotFolderName(slot.filename())) return false;
+  folder = Above(slot);
+  return true;
 }
 
-std::string FolderTitle(const std::filesystem::path& folder, const char* home) {
-  std::string title = "TALMERK - " + HomeShortened(folder, home);
-  if (!HasSaveFolders(folder)) title += " (no save folders here)";
-  return title;
+bool HoldsSlotFolders(const std::filesystem::path& folder) {
+  std::error_code error, unreadable;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error))
+    if (IsSlotFolderName(entry->path().filename()) && entry->is_directory(unreadable)) return true;
+  return false;
 }

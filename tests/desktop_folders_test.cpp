@@ -1,9 +1,10 @@
-// The folders of the desktop: what a drop on the window means, how the title
-// names a folder, where screenshots go.
+// The folders of the Linux desktop: how the title names a folder, where
+// screenshots go.
 #include <filesystem>
 
 #include "platform/game_folder.h"
-#include "platform/pictures_folder.h"
+#include "platform/sdl/desktop_folders.h"
+#include "platform/window_title.h"
 #include "tests/session.h"
 
 namespace {
@@ -17,42 +18,9 @@ class DesktopFolders : public ScratchGame {
     std::filesystem::create_directories(Path("game/GAME_11"));
     std::filesystem::create_directories(Path("other"));
     WriteSlot(3, Record(1, 1, 0, 0, 0));
-    WriteFile("game/game_3/Talmerk.dat", Record(1, 1, 0, 0, 0));
-    WriteFile("game/GAME_11/TALMERK.DAT", {});
-    WriteFile("game/notes.txt", {});
+    WriteFile("other/GAME_2", {});  // a file, no slot folder
   }
 };
-
-TEST_F(DesktopFolders, ADropMeansTheGameFolderOfWhatWasDropped) {
-  struct Case {
-    const char* dropped;
-    const char* folder;  // null: not a game folder
-  } cases[] = {
-      {"game", "game"},
-      {"game/", "game"},
-      {"game/game_3", "game"},
-      {"game/game_3/", "game"},
-      {"game/GAME_10", "game"},
-      {"game/game_3/Talmerk.dat", "game"},
-      {"GAME_3/TALMERK.DAT", ""},  // the test's own folder
-      {"game/GAME_11", "game/GAME_11"},  // no slot: a folder of its own
-      {"game/GAME_11/TALMERK.DAT", nullptr},
-      {"game/notes.txt", nullptr},
-      {"game/game_3/missing.dat", nullptr},
-      {"missing", nullptr},
-      {"other", "other"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.dropped);
-    std::filesystem::path folder;
-    const bool found = GameFolderOfDrop(Path(c.dropped), folder);
-    ASSERT_EQ(found, c.folder != nullptr);
-    if (!found) continue;
-    std::filesystem::path expected = std::filesystem::path(Path(c.folder)).lexically_normal();
-    if (!expected.has_filename()) expected = expected.parent_path();
-    EXPECT_EQ(folder, expected);
-  }
-}
 
 TEST_F(DesktopFolders, TheTitleNamesTheFolderAndSaysWhenItHoldsNoSaveFolders) {
   struct Case {
@@ -69,9 +37,10 @@ TEST_F(DesktopFolders, TheTitleNamesTheFolderAndSaysWhenItHoldsNoSaveFolders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder + " at home " + c.home);
-    EXPECT_EQ(FolderTitle(c.folder, c.home.c_str()), c.title);
+    EXPECT_EQ(FolderTitle(HomeShortened(c.folder, c.home.c_str()), HoldsSlotFolders(c.folder)), c.title);
   }
-  EXPECT_EQ(FolderTitle(Path("other"), nullptr), "TALMERK - " + Path("other") + " (no save folders here)");
+  EXPECT_EQ(FolderTitle(HomeShortened(Path("other"), nullptr), HoldsSlotFolders(Path("other"))),
+            "TALMERK - " + Path("other") + " (no save folders here)");
 }
 
 TEST_F(DesktopFolders, ScreenshotsGoToThePicturesFolderOfTheUserDirsFile) {

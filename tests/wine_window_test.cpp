@@ -45,7 +45,7 @@ void PrepareWine() {
 }
 
 // The program's mapped window whose title begins with "TALMERK - ", or 0.
-Window FindWindow() {
+Window WaitForTalmerkWindow() {
   const auto end = Clock::now() + 20s;
   while (Clock::now() < end) {
     Window root, parent, *children = nullptr;
@@ -160,7 +160,7 @@ class WineWindow : public ScratchGame {
 
   void StartTalmerk() {
     talmerk = Spawn({kWine, std::getenv("TALMERK_EXE")}, dir, Path("talmerk.log"), PrepareWine);
-    window = FindWindow();
+    window = WaitForTalmerkWindow();
     ASSERT_NE(window, 0u) << "no window";
     ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
   }
@@ -379,7 +379,7 @@ TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
 TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
   std::filesystem::create_directory(Path("empty"));
   talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "empty"}, dir, Path("talmerk.log"), PrepareWine);
-  window = FindWindow();
+  window = WaitForTalmerkWindow();
   ASSERT_NE(window, 0u);
   std::string folder = "Z:" + dir + "/empty";
   std::replace(folder.begin(), folder.end(), '/', '\\');
@@ -393,7 +393,7 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
 
   // From elsewhere, pointed at the game folder: its slots are shown.
   talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), dir}, Path("empty"), Path("talmerk.log"), PrepareWine);
-  window = FindWindow();
+  window = WaitForTalmerkWindow();
   ASSERT_NE(window, 0u);
   EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
@@ -401,6 +401,37 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
   WriteFile("not-a-folder", {1});
   EXPECT_EQ(Wait(Spawn({kWine, std::getenv("TALMERK_EXE"), "not-a-folder"}, dir, Path("talmerk.log"), PrepareWine), 20s), 2);
   EXPECT_EQ(ReadFile("talmerk.log"), "talmerk: 'not-a-folder' is not a folder\r\n");  // a Windows text stream
+}
+
+// A folder or a slot file dropped on the window: the viewer starts again in
+// the game folder it stands for; any other file changes nothing.
+TEST_F(WineWindow, ADropStartsTheViewerAgainInItsGameFolder) {
+  std::filesystem::create_directory(Path("empty"));
+  WriteFile("notes.txt", {1});
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "empty"}, dir, Path("talmerk.log"), PrepareWine);
+  window = WaitForTalmerkWindow();
+  ASSERT_NE(window, 0u);
+  std::string game = "Z:" + dir;
+  std::replace(game.begin(), game.end(), '/', '\\');
+  const std::string empty = "TALMERK - " + game + "\\empty (no save folders here)";
+  ASSERT_EQ(WindowName(x11, window), empty);
+  struct Case {
+    std::string dropped, title;
+  } cases[] = {
+      {Path("game_2/TALMERK.DAT"), "TALMERK - " + game},
+      {Path("empty"), empty},
+      {Path("notes.txt"), empty},
+      {Path("game_2"), "TALMERK - " + game},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    EXPECT_TRUE(DropFile(x11, window, c.dropped)) << "the drop was not taken";
+    const auto end = Clock::now() + 5s;
+    while (WindowName(x11, window) != c.title && Clock::now() < end) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(WindowName(x11, window), c.title);
+  }
+  EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 
 TEST_F(WineWindow, AltEnterCoversTheScreenAndComesBack) {
@@ -412,7 +443,7 @@ TEST_F(WineWindow, AltEnterCoversTheScreenAndComesBack) {
   auto sized = [&](int width, int height) {
     const auto end = Clock::now() + 5s;
     for (;;) {
-      const Window found = FindWindow();
+      const Window found = WaitForTalmerkWindow();
       XWindowAttributes attributes;
       if ((found && XGetWindowAttributes(x11, found, &attributes) && attributes.width == width &&
            attributes.height == height) ||

@@ -1,9 +1,9 @@
 #pragma once
 // Between the parts of the SDL2 backend: window, keyboard, events and the
-// file watcher.
+// file watch.
 #include <SDL.h>
 
-#include <string>
+#include "platform/window_title.h"
 
 // Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
 void QuitOnHangup();
@@ -32,26 +32,12 @@ void ForgetHeldKeys();
 // false on the black border around the picture.
 bool WindowToScreen(int windowX, int windowY, int& x, int& y);
 
-// The file watcher. Drops every watch and ends its thread.
+// The file watch. Drops every watch and ends the thread that wakes the wait.
 void DropWatches();
-// The event by which the watcher wakes the wait.
+// The event by which the watch wakes the wait, and what follows it: the
+// changes taken and held back until their burst is over.
 bool IsWatchEvent(const SDL_Event& event);
-// Takes in what changed; the viewer hears of it when the burst is over.
-void ReadFileChanges();
-// Milliseconds until the changes of a burst are due, -1 when none wait.
-int ChangesDueIn();
-// Pushes the changes of a burst that is over.
-void PushDueChanges();
-
-// The title of the window.
-void SetWindowTitle(const char* title);
-// "TALMERK - " and the current folder.
-void ShowFolderTitle();
-// "TALMERK - " and a notice, until the next key.
-void ShowTitleNotice(const std::string& notice);
-void EndTitleNotice();
-// The folder title again, unless a notice stands.
-void RefreshFolderTitle();
+void OnWatchEvent();
 
 // PrintScreen.
 void SaveScreenshot();

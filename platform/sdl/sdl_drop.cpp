@@ -8,12 +8,13 @@
 #include "platform/sdl/sdl_backend.h"
 
 void OnDrop(const char* dropped) {
+  std::error_code error;
+  const bool isFolder = std::filesystem::is_directory(dropped, error);
   std::filesystem::path folder;
-  if (!GameFolderOfDrop(dropped, folder)) {
+  if (!GameFolderOf(dropped, isFolder, folder)) {
     ShowTitleNotice(std::filesystem::path(dropped).filename().string() + " is no game folder");
     return;
   }
-  std::error_code error;
   std::filesystem::current_path(folder, error);
   if (error) {
     ShowTitleNotice("cannot open " + folder.string() + ": " + error.message());

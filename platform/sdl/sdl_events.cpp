@@ -1,6 +1,7 @@
 // The SDL event loop: each event goes to the keyboard, the window or the
 // input queue.
 #include "platform/backend.h"
+#include "platform/debounce.h"
 #include "platform/pc_keys.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -31,7 +32,7 @@ void OnMouseDown(const SDL_MouseButtonEvent& event) {
 
 void Translate(const SDL_Event& event) {
   if (IsWatchEvent(event)) {
-    ReadFileChanges();
+    OnWatchEvent();
     return;
   }
   switch (event.type) {
@@ -69,12 +70,12 @@ InputEvent ReadInput() {
   while (!InputWaiting()) {
     SDL_Event event;
     // While changes are held back the wait ends when they are due.
-    const int due = ChangesDueIn();
+    const int due = ChangesDueIn(SDL_GetTicks64());
     if (due >= 0 ? SDL_WaitEventTimeout(&event, due) : SDL_WaitEvent(&event))
       Translate(event);
     else if (due < 0)
       PushKey(pc::kEscape);  // the event queue is gone: nothing more can come
-    PushDueChanges();
+    PushDueChanges(SDL_GetTicks64());
   }
   return TakeInput();
 }

@@ -5,9 +5,8 @@
 #include <ctime>
 
 #include "platform/backend.h"
-#include "platform/game_folder.h"
 #include "platform/indexed_png.h"
-#include "platform/pictures_folder.h"
+#include "platform/sdl/desktop_folders.h"
 #include "platform/sdl/sdl_backend.h"
 
 void SaveScreenshot() {

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/backend.h"
 #include "platform/fitting.h"
+#include "platform/sdl/desktop_folders.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_errors.h"
@@ -132,4 +135,10 @@ void ToggleFullscreen() {
   RepaintWindow();
 }
 
-void SetWindowTitle(const char* title) { SDL_SetWindowTitle(window, title); }
+std::string ShownCurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? "?" : HomeShortened(here, std::getenv("HOME"));
+}
+
+void SetWindowTitle(const std::string& title) { SDL_SetWindowTitle(window, title.c_str()); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/window_title.h"
+
 // Posted by the watching thread when a watched file changed.
 inline constexpr UINT kFilesChangedMessage = WM_APP + 1;
 
@@ -16,14 +18,6 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 // Alt+Enter.
 void ToggleFullscreen();
-// "TALMERK - " and the current directory, with a note when it holds no slot
-// folder.
-void ShowTitle();
-// "TALMERK - " and note, until the next key.
-void ShowNote(const wchar_t* note);
-void ForgetNote();
-// The folder title again, unless a note stands.
-void RefreshTitle();
 
 // The keyboard's part; false when it leaves the message to the system.
 bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -34,7 +28,7 @@ bool TakesNoCharacter(const MSG& message);
 // and take effect when it first waits.
 void StartWatching();
 void OnFilesChangedMessage();
-void OnDebounceTimer();
+void OnChangesDueTimer();
 void StopWatching();
 
 // PrintScreen: the picture into the user's Pictures folder; the title says where.

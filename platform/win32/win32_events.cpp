@@ -3,11 +3,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/game_folder.h"
 #include "platform/pc_keys.h"
-#include "platform/win32/game_folder.h"
 #include "platform/win32/win32_backend.h"
 
 namespace {
@@ -19,12 +20,12 @@ void OnDrop(HDROP drop) {
   for (UINT i = 0; i < count; ++i) {
     std::wstring path(DragQueryFileW(drop, i, nullptr, 0), L'\0');
     DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
-    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-    const std::wstring folder = GameFolderOfDropped(path, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-    if (folder.empty()) continue;
-    if (!SetCurrentDirectoryW(folder.c_str())) continue;
+    std::filesystem::path folder;
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        !GameFolderOf(path, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, folder) ||
+        !SetCurrentDirectoryW(folder.c_str()))
+      continue;
     StopWatching();  // the viewer sets its watches again, in the new folder
     PushRestart();
     break;
@@ -45,7 +46,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       OnFilesChangedMessage();
       return 0;
     case WM_TIMER:
-      OnDebounceTimer();
+      OnChangesDueTimer();
       return 0;
     default:
       break;

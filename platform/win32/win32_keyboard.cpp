@@ -46,7 +46,7 @@ char NumberRowDigit(LPARAM lParam) {
 }
 
 bool OnKeyDown(UINT message, WPARAM virtualKey, LPARAM lParam) {
-  ForgetNote();
+  EndTitleNotice();
   const bool alt = (lParam >> 29) & 1;
   lastPcScan = Extended(lParam) ? 0 : PcScanOf(lParam);
   if (virtualKey == VK_RETURN && alt) {

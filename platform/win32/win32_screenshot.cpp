@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/png_encoder.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
 
 namespace {
@@ -29,7 +30,7 @@ void SaveScreenshot() {
   wchar_t* pictures = nullptr;
   if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, &pictures) != S_OK) {
     CoTaskMemFree(pictures);
-    ShowNote(L"screenshot not saved: no Pictures folder");
+    ShowTitleNotice("screenshot not saved: no Pictures folder");
     return;
   }
   SYSTEMTIME now;
@@ -56,5 +57,5 @@ void SaveScreenshot() {
     DescribeError(error, why, 256);
     std::swprintf(note, sizeof note / sizeof *note, L"screenshot not saved: %ls", why);
   }
-  ShowNote(note);
+  ShowTitleNotice(Utf8FromWide(note));
 }

@@ -1,6 +1,6 @@
 // The live update: a thread waits on the changes in the folders on the way
-// of the watched files and posts a message to the window; a burst of changes
-// becomes one event about 200 ms after the last of them.
+// of the watched files and posts a message to the window, which holds them
+// back until their burst is over and wakes for that with a timer.
 //
 // Each folder is watched by itself, not the game folder with its subtree:
 // Wine reports no changes below the folder watched. A change of a folder on
@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/debounce.h"
+#include "platform/screen.h"
 #include "platform/win32/win32_backend.h"
 
 namespace {
 
-constexpr UINT_PTR kDebounceTimer = 1;
-constexpr UINT kDebounceMilliseconds = 200;
+constexpr UINT_PTR kChangesDueTimer = 1;
 constexpr std::size_t kNameLength = 64;
 constexpr unsigned kMaxWatches = 16;
 constexpr unsigned kMaxFolders = 32;
@@ -192,6 +192,17 @@ void StopThread() {
   watchesChanged = true;
 }
 
+// Pushes the changes that are due, and sets the timer for those still held.
+void PushOrWait() {
+  const ULONGLONG now = GetTickCount64();
+  PushDueChanges(now);
+  const int due = ChangesDueIn(now);
+  if (due < 0)
+    KillTimer(MainWindow(), kChangesDueTimer);
+  else
+    SetTimer(MainWindow(), kChangesDueTimer, static_cast<UINT>(due), nullptr);
+}
+
 }  // namespace
 
 void WatchFile(std::span<const char> name, unsigned tag) {
@@ -230,20 +241,14 @@ void StopWatching() {
   StopThread();
   watchCount = 0;
   watchesChanged = false;
-  if (MainWindow()) KillTimer(MainWindow(), kDebounceTimer);
+  if (MainWindow()) KillTimer(MainWindow(), kChangesDueTimer);
   InterlockedExchange(&changedTags, 0);
+  ForgetHeldChanges();
 }
 
 void OnFilesChangedMessage() {
-  // Each change starts the wait again: the event comes after the last one.
-  SetTimer(MainWindow(), kDebounceTimer, kDebounceMilliseconds, nullptr);
+  HoldChanges(static_cast<std::uint16_t>(InterlockedExchange(&changedTags, 0)), GetTickCount64());
+  PushOrWait();
 }
 
-void OnDebounceTimer() {
-  KillTimer(MainWindow(), kDebounceTimer);
-  const LONG tags = InterlockedExchange(&changedTags, 0);
-  if (!tags) return;
-  PushFilesChanged(static_cast<std::uint16_t>(tags));
-  // Slot folders may have come or gone: the title's note follows them.
-  RefreshTitle();
-}
+void OnChangesDueTimer() { PushOrWait(); }

@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwchar>
 
 #include "platform/backend.h"
 #include "platform/fitting.h"
 #include "platform/pc_keys.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"
 
@@ -19,7 +19,6 @@ constexpr wchar_t kClassName[] = L"TALMERK";
 
 HWND window;
 bool fullscreen;
-bool noteShown;  // the title tells of a screenshot until the next key
 WINDOWPLACEMENT windowed;
 
 struct Bitmap {
@@ -104,7 +103,7 @@ bool OpenWindow() {
 void EnterGraphics() {
   ResetScreen();
   ClearInput();
-  ShowTitle();
+  ShowFolderTitle();
 }
 
 void LeaveGraphics() {
@@ -180,35 +179,10 @@ bool OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
   }
 }
 
-void ShowTitle() {
+std::string ShownCurrentFolder() {
   wchar_t folder[MAX_PATH];
   const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
-  if (length == 0 || length >= MAX_PATH) folder[0] = L'\0';
-  bool slotFolders = false;
-  for (int slot = 1; slot <= 10 && !slotFolders; ++slot) {
-    wchar_t name[16];
-    std::swprintf(name, 16, L"GAME_%d", slot);
-    const DWORD attributes = GetFileAttributesW(name);
-    slotFolders = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  }
-  wchar_t title[MAX_PATH + 64];
-  std::swprintf(title, sizeof title / sizeof *title, L"TALMERK - %ls%ls", folder,
-                slotFolders ? L"" : L" (no save folders here)");
-  SetWindowTextW(window, title);
-  noteShown = false;
+  return length == 0 || length >= MAX_PATH ? std::string() : Utf8FromWide(std::wstring_view(folder, length));
 }
 
-void ShowNote(const wchar_t* note) {
-  wchar_t title[2 * MAX_PATH];
-  std::swprintf(title, sizeof title / sizeof *title, L"TALMERK - %ls", note);
-  SetWindowTextW(window, title);
-  noteShown = true;
-}
-
-void RefreshTitle() {
-  if (!noteShown) ShowTitle();
-}
-
-void ForgetNote() {
-  if (noteShown) ShowTitle();
-}
+void SetWindowTitle(const std::string& title) { SetWindowTextW(window, WideFromUtf8(title).c_str()); }

@@ -1,8 +1,12 @@
 #pragma once
-// Where screenshots go, and their names.
+// The user's folders on the Linux desktop: the home folder shown as ~, and
+// where screenshots go, by what names.
 #include <ctime>
 #include <filesystem>
 #include <string>
+
+// The path as the user knows it: the home folder shown as ~.
+std::string HomeShortened(const std::filesystem::path& path, const char* home);
 
 // XDG_PICTURES_DIR from the user-dirs file (in configHome, or else in
 // home/.config), else home itself.

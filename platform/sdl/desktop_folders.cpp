@@ -1,4 +1,4 @@
-#include "platform/pictures_folder.h"
+#include "platform/sdl/desktop_folders.h"
 
 #include <fstream>
 
@@ -23,6 +23,17 @@ std::string PicturesEntry(std::istream& in, const std::string& home) {
 }
 
 }  // namespace
+
+std::string HomeShortened(const std::filesystem::path& path, const char* home) {
+  std::string shown = path.lexically_normal().string();
+  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  std::string homeFolder = home ? std::filesystem::path(home).lexically_normal().string() : "";
+  if (homeFolder.size() > 1 && homeFolder.back() == '/') homeFolder.pop_back();
+  if (homeFolder.size() > 1 && shown.compare(0, homeFolder.size(), homeFolder) == 0 &&
+      (shown.size() == homeFolder.size() || shown[homeFolder.size()] == '/'))
+    shown = "~" + shown.substr(homeFolder.size());
+  return shown;
+}
 
 std::filesystem::path PicturesFolder(const char* home, const char* configHome) {
   const std::string homeFolder = home ? home : "";

@@ -1,0 +1,7 @@
+#pragma once
+// Windows names things in UTF-16; the shared code speaks UTF-8.
+#include <string>
+#include <string_view>
+
+std::string Utf8FromWide(std::wstring_view text);
+std::wstring WideFromUtf8(std::string_view text);
