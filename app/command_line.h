@@ -1,10 +1,27 @@
 #pragma once
-// What the two programs say on their standard output and error.
+// The window program's command line, and what the programs say on their
+// standard output and error.
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Writes text to standard output; false if any of it could not be written.
-bool PrintText(const char* text);
+// What the arguments after the program's name ask for: the viewer, in the
+// current directory or in a game folder; the help or the version text; or
+// nothing, for an argument that does not fit (the first one).
+struct CommandLine {
+  enum Kind { kRunHere, kRunIn, kHelp, kVersion, kUnexpected } kind;
+  std::string argument;  // kRunIn: the game folder; kUnexpected: the argument
+};
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// For a command line that does not run the viewer: writes the help, the
+// version or the message, and gives the exit status.
+int AnswerCommandLine(const CommandLine& line);
+
+// Writes text to standard output; 0, or 1 with a message naming program if
+// any of it could not be written.
+int PrintText(const char* program, const char* text);
+
 // text as it may stand in a one-line message: control characters, a line
 // break above all, are written as escapes.
-std::string OneLine(std::string_view text);
+std::string Escaped(std::string_view text);

@@ -20,15 +20,8 @@ namespace {
 #define TALMERK_REPLAY_USAGE "talmerk-replay [--dir DIR] [--keys \"TOKENS\"] [--screenshot FILE.png]"
 
 int UsageError(const char* what, const char* detail) {
-  std::fprintf(stderr, "talmerk-replay: %s%s; usage: " TALMERK_REPLAY_USAGE "\n", what, OneLine(detail).c_str());
+  std::fprintf(stderr, "talmerk-replay: %s%s; usage: " TALMERK_REPLAY_USAGE "\n", what, Escaped(detail).c_str());
   return 2;
-}
-
-// The usage or the version text; 1 with a message if it could not be written.
-int Print(const char* text) {
-  if (PrintText(text)) return 0;
-  std::fprintf(stderr, "talmerk-replay: cannot write to standard output: %s\n", std::strerror(errno));
-  return 1;
 }
 
 }  // namespace
@@ -43,8 +36,8 @@ int main(int argc, char** argv) {
   const char* screenshot = nullptr;
   for (int i = 1; i < argc; ++i) {
     const char* option = argv[i];
-    if (std::strcmp(option, "--help") == 0) return Print("usage: " TALMERK_REPLAY_USAGE "\n");
-    if (std::strcmp(option, "--version") == 0) return Print("talmerk-replay " TALMERK_VERSION "\n");
+    if (std::strcmp(option, "--help") == 0) return PrintText("talmerk-replay", "usage: " TALMERK_REPLAY_USAGE "\n");
+    if (std::strcmp(option, "--version") == 0) return PrintText("talmerk-replay", "talmerk-replay " TALMERK_VERSION "\n");
     const char** target = std::strcmp(option, "--dir") == 0          ? &directory
                           : std::strcmp(option, "--keys") == 0       ? &tokens
                           : std::strcmp(option, "--screenshot") == 0 ? &screenshot
@@ -65,13 +58,13 @@ int main(int argc, char** argv) {
     char here[4096];
     if (!getcwd(here, sizeof here)) {
       std::fprintf(stderr, "talmerk-replay: cannot take %s from the start directory: %s\n",
-                   OneLine(screenshot).c_str(), std::strerror(errno));
+                   Escaped(screenshot).c_str(), std::strerror(errno));
       return 1;
     }
     screenshotPath = std::string(here) + "/" + screenshot;
   }
   if (directory && chdir(directory) != 0) {
-    std::fprintf(stderr, "talmerk-replay: cannot enter %s: %s\n", OneLine(directory).c_str(), std::strerror(errno));
+    std::fprintf(stderr, "talmerk-replay: cannot enter %s: %s\n", Escaped(directory).c_str(), std::strerror(errno));
     return 1;
   }
 
@@ -80,7 +73,7 @@ int main(int argc, char** argv) {
   CloseAllFiles();
 
   if (screenshot && !WriteScreenshotPng(screenshotPath.c_str(), finalScreen)) {
-    std::fprintf(stderr, "talmerk-replay: cannot write %s: %s\n", OneLine(screenshot).c_str(), std::strerror(errno));
+    std::fprintf(stderr, "talmerk-replay: cannot write %s: %s\n", Escaped(screenshot).c_str(), std::strerror(errno));
     return 1;
   }
   return 0;
