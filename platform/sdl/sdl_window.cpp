@@ -1,5 +1,16 @@
-// The SDL2 window: opening it, full screen, closing it. The picture in it is
-// sdl_present.cpp's.
+// The SDL2 window backend, for Linux desktops (X11 or Wayland).
+//
+// Implements: picture (the framebuffer in SDL's window surface, or through
+// its renderer; sdl_present.cpp), input (keys through SDL's key and text
+// events, left clicks; sdl_keyboard.cpp, sdl_events.cpp), waiting (ReadInput
+// in SDL's event wait; sdl_events.cpp), watching (the Linux file services'
+// inotify watch, which a thread lets wake the wait; sdl_watch.cpp), drop (a
+// folder or slot file from a file manager; sdl_drop.cpp), screenshot
+// (PrintScreen into the pictures folder; sdl_screenshot.cpp), full screen
+// (Alt+Enter, over the desktop without a change of mode), title.
+//
+// This file: opening the window at the largest whole scale that fits, full
+// screen, the title, closing.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,4 +1,14 @@
-// The framebuffer in the page's one canvas, 640 by 350 pixels; the page
+// The browser backend, built with Emscripten.
+//
+// Implements: picture (the page's one canvas), input (the page's key and
+// click events; web_keyboard.cpp, web_events.cpp), watching (the page copies
+// the chosen folder's slot files and tells which of them changed;
+// web_events.cpp).
+// Not: waiting (each event is handed to the viewer at once), drop (the page's
+// folder picker starts the viewer again instead), screenshot, full screen,
+// title (the page keeps its own).
+//
+// This file: the framebuffer in the canvas, 640 by 350 pixels; the page
 // scales it by CSS, whole steps only, so the pixels stay square and sharp.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>

@@ -1,6 +1,16 @@
-// The Win32 window: shows the framebuffer from an 8-bit device-independent
-// bitmap with the 16 colours, scaled by the largest whole factor that fits,
-// with square pixels, centred on black.
+// The Win32 window backend.
+//
+// Implements: picture (an 8-bit device-independent bitmap with the 16
+// colours, stretched by the system), input (keys from the key and character
+// messages, left clicks; win32_keyboard.cpp), waiting (ReadInput in the
+// message loop; win32_events.cpp), watching (a thread on the folders on the
+// way of each watched file; win32_watch.cpp), drop (WM_DROPFILES;
+// win32_events.cpp), screenshot (PrintScreen into Pictures;
+// win32_screenshot.cpp), full screen (Alt+Enter, a borderless window over the
+// monitor), title.
+//
+// This file: the window, scaled by the largest whole factor that fits, with
+// square pixels, centred on black; full screen; the title.
 #include <windows.h>
 
 #include <algorithm>
