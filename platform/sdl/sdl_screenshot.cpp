@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "platform/backend.h"
-#include "platform/game_folder.h"
+#include "platform/sdl/game_folder.h"
 #include "platform/indexed_png.h"
-#include "platform/pictures_folder.h"
+#include "platform/sdl/pictures_folder.h"
 #include "platform/sdl/sdl_backend.h"
 
 void SaveScreenshot() {
