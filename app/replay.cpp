@@ -14,6 +14,7 @@
 #include "platform/indexed_png.h"
 #include "platform/offscreen/offscreen.h"
 #include "platform/posix/host_process.h"
+#include "platform/posix/picture_file.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
   RunViewer();
   CloseAllFiles();
 
-  if (screenshot && !WriteScreenshotPng(screenshotPath.c_str(), FinalScreen())) {
+  if (screenshot &&
+      !WritePictureFile(screenshotPath.c_str(), EncodeIndexedPng(FinalScreen(), kScreenWidth, kScreenHeight))) {
     std::fprintf(stderr, "talmerk-replay: cannot write %s: %s\n", OneLine(screenshot).c_str(), std::strerror(errno));
     return 1;
   }
