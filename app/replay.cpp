@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/indexed_png.h"
 #include "platform/posix/host_process.h"
+#include "platform/posix/picture_file.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
   RunEvents(keys, finalScreen);
   CloseAllFiles();
 
-  if (screenshot && !WriteScreenshotPng(screenshotPath.c_str(), finalScreen)) {
+  if (screenshot &&
+      !WritePictureFile(screenshotPath.c_str(), EncodeIndexedPng(finalScreen, kScreenWidth, kScreenHeight))) {
     std::fprintf(stderr, "talmerk-replay: cannot write %s: %s\n", OneLine(screenshot).c_str(), std::strerror(errno));
     return 1;
   }

@@ -2,8 +2,8 @@
 // names a folder, where screenshots go.
 #include <filesystem>
 
-#include "platform/game_folder.h"
-#include "platform/pictures_folder.h"
+#include "platform/sdl/game_folder.h"
+#include "platform/sdl/pictures_folder.h"
 #include "tests/session.h"
 
 namespace {

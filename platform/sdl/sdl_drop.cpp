@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/backend.h"
-#include "platform/game_folder.h"
+#include "platform/sdl/game_folder.h"
 #include "platform/sdl/sdl_backend.h"
 
 void OnDrop(const char* dropped) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/game_folder.h"
+#include "platform/sdl/game_folder.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/pictures_folder.h"
+#include "platform/sdl/pictures_folder.h"
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include "platform/game_folder.h"
+#include "platform/sdl/game_folder.h"
 
 #include <cctype>
 #include <system_error>
