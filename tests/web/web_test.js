@@ -300,6 +300,8 @@ async function RunCase(browser, url, demoGame, scratch, testCase) {
     await page.setViewport({ width: 1400, height: 900, deviceScaleFactor: ratio });
     await page.emulateTimezone(zone);
     await page.goto(testCase.fromFolder ? `file://${webDir}/index.html` : url);
+    // The program sizes the canvas once it runs.
+    await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: kTimeoutMs });
 
     // The page's one canvas holds the picture at its own size; CSS scales it
     // by the largest whole step that fits, in device pixels.
