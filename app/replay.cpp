@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/indexed_png.h"
 #include "platform/posix/host_process.h"
+#include "platform/posix/picture_file.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
   RunEvents(keys, finalScreen);
   CloseAllFiles();
 
-  if (screenshot && !WriteScreenshotPng(screenshotPath.c_str(), finalScreen)) {
+  if (screenshot &&
+      !WritePictureFile(screenshotPath.c_str(), EncodeIndexedPng(finalScreen, kScreenWidth, kScreenHeight))) {
     std::fprintf(stderr, "talmerk-replay: cannot write %s: %s\n", Escaped(screenshot).c_str(), std::strerror(errno));
     return 1;
   }

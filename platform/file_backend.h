@@ -16,6 +16,16 @@ bool WriteBufferOf(FileHandle handle, WriteBuffer& buffer);
 // write drops them and all that follow, silently.
 void FlushWrites(FileHandle handle);
 
-// Shared: a local date and time fitted into a FAT stamp, which holds the years
-// 1980 to 2107 and even seconds (a leap second counts as 59).
-StampRecord FatStamp(int year, int month, int day, int hour, int minute, int second);
+// A moment as the local clock shows it.
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+// Defined by each backend: the local time of the instant that lies seconds
+// after 1970-01-01 00:00:00 UTC, with the daylight-saving rule in force at
+// that instant, not today's; false if the system cannot tell.
+bool LocalTimeOf(std::int64_t seconds, LocalTime& local);
+
+// Shared: the stamp of a file whose time is seconds after 1970-01-01
+// 00:00:00 UTC, its local time fitted into the FAT range; false, stamp
+// untouched, if the local time is not known.
+bool FileTimeStamp(std::int64_t seconds, StampRecord& stamp);

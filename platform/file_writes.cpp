@@ -40,11 +40,3 @@ void WrNumber(FileHandle handle, std::uint16_t value, std::int16_t width) {
 }
 
 void WrLineEnd(FileHandle handle) { WriteBytes(handle, "\r\n", 2); }
-
-StampRecord FatStamp(int year, int month, int day, int hour, int minute, int second) {
-  if (year < 1980) return {80, 1, 1, 0, 0, 0};
-  if (year > 2107) return {207, 12, 31, 23, 59, 29};
-  return {static_cast<std::uint8_t>(year - 1900), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
-          static_cast<std::uint8_t>(hour),        static_cast<std::uint8_t>(minute),
-          static_cast<std::uint8_t>(std::min(second, 59) / 2)};
-}

@@ -1,74 +1,57 @@
-// Indexed PNG, bit depth 8, 16-entry palette.
+// Bit depth 4, two pixels a byte, every row unfiltered, deflated by zlib at
+// its best: the screen's long runs of one colour shrink to a few kilobytes.
 #include "platform/indexed_png.h"
 
-#include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <zlib.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <new>
 
 #include "platform/backend.h"
 
 namespace {
 
-// libpng's own handlers would print; the caller says what went wrong.
-[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void Ignore(png_structp, png_const_charp) {}
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
 
-bool WritePng(FILE* out, const std::uint8_t* pixels, int width, int height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool written = false;
-  if (info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, out);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
-    png_set_PLTE(png, info, palette, 16);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, pixels + y * width);
-    png_write_end(png, nullptr);
-    written = true;
-  }
-  png_destroy_write_struct(&png, info ? &info : nullptr);
-  return written;
+void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::vector<std::uint8_t>& data) {
+  PutBig32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  // The checksum covers the type and the data.
+  PutBig32(out, static_cast<std::uint32_t>(crc32(0, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt))));
 }
 
 }  // namespace
 
-bool WriteIndexedPng(const char* path, const std::uint8_t* pixels, int width, int height) {
-  // Written beside the target under a name of its own and renamed into
-  // place: a failed write leaves neither a partial picture nor that name.
-  const std::string target = path;
-  const std::size_t slash = target.rfind('/');
-  std::string temporary = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + ".talmerk-png-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);  // as a file opened the ordinary way
-  FILE* out = fdopen(fd, "wb");
-  if (!out) {
-    const int error = errno;
-    close(fd);
-    unlink(temporary.c_str());
-    errno = error;
-    return false;
-  }
-  errno = 0;
-  bool written = WritePng(out, pixels, width, height);
-  written = std::fclose(out) == 0 && written;
-  if (written && rename(temporary.c_str(), path) == 0) return true;
-  const int error = errno != 0 ? errno : EIO;  // libpng's own failures set none
-  unlink(temporary.c_str());
-  errno = error;
-  return false;
-}
+std::vector<std::uint8_t> EncodeIndexedPng(const std::uint8_t* pixels, int width, int height) {
+  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  PutBig32(header, static_cast<std::uint32_t>(width));
+  PutBig32(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {4, 3, 0, 0, 0});  // bit depth 4, palette, deflate, the one filter method, no interlace
+  PutChunk(png, "IHDR", header);
+  std::vector<std::uint8_t> palette;
+  for (const Rgb& colour : kPalette) palette.insert(palette.end(), {colour.r, colour.g, colour.b});
+  PutChunk(png, "PLTE", palette);
 
-bool WriteScreenshotPng(const char* path, const std::uint8_t* pixels) {
-  return WriteIndexedPng(path, pixels, kScreenWidth, kScreenHeight);
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 1) / 2;
+  std::vector<std::uint8_t> raw;
+  raw.reserve(static_cast<std::size_t>(height) * (1 + rowBytes));
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
+    raw.push_back(0);  // filter type none
+    for (int x = 0; x < width; x += 2)
+      raw.push_back(static_cast<std::uint8_t>(row[x] << 4 | (x + 1 < width ? row[x + 1] : 0)));
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> deflated(size);
+  // With room for the worst case, zlib can only run out of memory.
+  if (compress2(deflated.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    throw std::bad_alloc();
+  deflated.resize(size);
+  PutChunk(png, "IDAT", deflated);
+  PutChunk(png, "IEND", {});
+  return png;
 }

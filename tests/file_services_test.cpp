@@ -1,5 +1,7 @@
 // DOS-style files and the text helpers.
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/session.h"
@@ -190,29 +193,70 @@ TEST_F(FileServices, FailedWritesAreDroppedQuietly) {
 }
 #endif
 
-TEST_F(FileServices, TimeStampsInLocalTimeClampedToTheFatRange) {
+// The zones the stamps are tested in: on Linux both, one after the other;
+// Wine takes the zone from TZ when the program starts, so on Windows only
+// the zone of the run (each has a CTest entry).
+std::vector<const char*> ZonesToTest() {
+#ifdef _WIN32
+  TIME_ZONE_INFORMATION zone;
+  GetTimeZoneInformation(&zone);
+  if (zone.Bias == 0 && zone.DaylightDate.wMonth == 0) return {"UTC"};
+  if (zone.Bias == -60 && zone.DaylightBias == -60) return {"Europe/Berlin"};
+  return {};
+#else
+  return {"UTC", "Europe/Berlin"};
+#endif
+}
+
+// The local time of the file's own instant, with the daylight-saving rule of
+// that date, fitted into the FAT range: 1980 to 2107, even seconds. Past
+// 2038 too, where 32 bits of seconds end.
+TEST_F(FileServices, StampsAreTheLocalTimeOfTheInstantInTheFatRange) {
   struct Case {
-    int year, month, day, hour, minute, second;
-    StampRecord expected;
+    int year, month, day, hour, minute, second;  // UTC
+    StampRecord utc, berlin;
   } cases[] = {
-      {1995, 6, 7, 14, 5, 33, {95, 6, 7, 14, 5, 16}},
-      {1975, 3, 1, 12, 0, 0, {80, 1, 1, 0, 0, 0}},
-      {2150, 1, 1, 0, 0, 0, {207, 12, 31, 23, 59, 29}},
-      {2107, 12, 31, 23, 59, 59, {207, 12, 31, 23, 59, 29}},
-      {1980, 1, 1, 0, 0, 1, {80, 1, 1, 0, 0, 0}},
+      {1970, 1, 1, 0, 0, 0, {80, 1, 1, 0, 0, 0}, {80, 1, 1, 0, 0, 0}},
+      {1979, 12, 31, 23, 59, 59, {80, 1, 1, 0, 0, 0}, {80, 1, 1, 0, 59, 29}},
+      {1980, 1, 1, 0, 0, 0, {80, 1, 1, 0, 0, 0}, {80, 1, 1, 1, 0, 0}},
+      {1995, 6, 7, 14, 5, 33, {95, 6, 7, 14, 5, 16}, {95, 6, 7, 16, 5, 16}},
+      {2038, 1, 19, 3, 14, 7, {138, 1, 19, 3, 14, 3}, {138, 1, 19, 4, 14, 3}},
+      {2038, 1, 19, 3, 14, 8, {138, 1, 19, 3, 14, 4}, {138, 1, 19, 4, 14, 4}},
+      {2058, 1, 15, 10, 34, 0, {158, 1, 15, 10, 34, 0}, {158, 1, 15, 11, 34, 0}},
+      {2058, 7, 15, 10, 34, 0, {158, 7, 15, 10, 34, 0}, {158, 7, 15, 12, 34, 0}},
+      {2107, 12, 31, 22, 59, 59, {207, 12, 31, 22, 59, 29}, {207, 12, 31, 23, 59, 29}},
+      {2107, 12, 31, 23, 59, 59, {207, 12, 31, 23, 59, 29}, {207, 12, 31, 23, 59, 29}},
+      {2108, 1, 1, 0, 0, 0, {207, 12, 31, 23, 59, 29}, {207, 12, 31, 23, 59, 29}},
+      {2110, 6, 1, 12, 0, 0, {207, 12, 31, 23, 59, 29}, {207, 12, 31, 23, 59, 29}},
   };
+  const std::vector<const char*> zones = ZonesToTest();
+  if (zones.empty()) GTEST_SKIP() << "needs the time zone UTC or Europe/Berlin";
   WriteFile("stamped", {1});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.year);
-    ASSERT_TRUE(SetModified(Path("stamped"), c.year, c.month, c.day, c.hour, c.minute, c.second));
-    const FileHandle handle = OpenRead("stamped");
-    StampRecord stamp{};
-    EXPECT_TRUE(FileStamp(handle, stamp));
-    Close(handle);
-    EXPECT_EQ(std::memcmp(&stamp, &c.expected, sizeof stamp), 0)
-        << int(stamp.yearSince1900) << " " << int(stamp.month) << " " << int(stamp.day) << " "
-        << int(stamp.hour) << ":" << int(stamp.minute) << ":" << int(stamp.halfSeconds);
+  for (const char* zone : zones) {
+    SCOPED_TRACE(zone);
+#ifndef _WIN32
+    setenv("TZ", zone, 1);
+    tzset();
+#endif
+    const bool berlin = std::strcmp(zone, "Europe/Berlin") == 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute
+                                      << ":" << c.second << " UTC");
+      ASSERT_TRUE(SetModified(Path("stamped"), c.year, c.month, c.day, c.hour, c.minute, c.second));
+      const FileHandle handle = OpenRead("stamped");
+      StampRecord stamp{};
+      EXPECT_TRUE(FileStamp(handle, stamp));
+      Close(handle);
+      const StampRecord& expected = berlin ? c.berlin : c.utc;
+      EXPECT_EQ(std::memcmp(&stamp, &expected, sizeof stamp), 0)
+          << int(stamp.yearSince1900) << " " << int(stamp.month) << " " << int(stamp.day) << " "
+          << int(stamp.hour) << ":" << int(stamp.minute) << ":" << int(stamp.halfSeconds);
+    }
   }
+#ifndef _WIN32
+  setenv("TZ", "UTC", 1);
+  tzset();
+#endif
   StampRecord untouched{1, 2, 3, 4, 5, 6};
   EXPECT_FALSE(FileStamp(kNoFile, untouched));
   EXPECT_EQ(untouched.day, 3);

@@ -116,28 +116,4 @@ TEST_F(Win32Files, PassingOverHolesDeliversTheFilesOwnBytes) {
   }
 }
 
-// The stamp is the local time of the file's own date, daylight saving or
-// not, as the tests' time zone has it (see the CI stage: Europe/Berlin).
-TEST_F(Win32Files, StampsAreTheLocalTimeOfTheirOwnDate) {
-  TIME_ZONE_INFORMATION zone;
-  GetTimeZoneInformation(&zone);
-  if (zone.Bias != -60 || zone.DaylightBias != -60) GTEST_SKIP() << "needs the time zone Europe/Berlin";
-  struct Case {
-    int month, hour;
-    std::uint8_t shown;
-  } cases[] = {{7, 10, 12}, {12, 10, 11}, {1, 23, 0}};
-  WriteFile("stamped", {1});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.month);
-    ASSERT_TRUE(SetModified(Path("stamped"), 2024, c.month, 15, c.hour, 34, 0));
-    const FileHandle handle = OpenRead("stamped");
-    StampRecord stamp{};
-    EXPECT_TRUE(FileStamp(handle, stamp));
-    Close(handle);
-    EXPECT_EQ(stamp.hour, c.shown);
-    EXPECT_EQ(stamp.minute, 34);
-    EXPECT_EQ(stamp.day, c.hour == 23 ? 16 : 15);
-  }
-}
-
 }  // namespace

@@ -103,6 +103,12 @@ Picture Grab(Window window) {
   return picture;
 }
 
+// The file's bytes, or "<missing>".
+std::string WholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
+}
+
 std::vector<std::uint8_t> ReadPng(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -166,10 +172,11 @@ class WineWindow : public ScratchGame {
   }
 
   // What talmerk-replay shows for tokens in a copy of this game folder; its
-  // report, if any, lands in report.
+  // report, if any, lands in report, and its screenshot file in png.
   // change, if given, is made to the copy's files first.
   std::vector<std::uint8_t> Replay(const std::string& tokens, std::string* report = nullptr,
-                                   const std::function<void(const std::string& copy)>& change = {}) {
+                                   const std::function<void(const std::string& copy)>& change = {},
+                                   std::string* png = nullptr) {
     const std::string copy = dir + "-replay";
     std::filesystem::remove_all(copy);
     std::filesystem::copy(dir, copy, std::filesystem::copy_options::recursive);
@@ -184,10 +191,8 @@ class WineWindow : public ScratchGame {
                    20s),
               0);
     const std::vector<std::uint8_t> rgb = ReadPng(copy + "/shot.png");
-    if (report) {
-      std::ifstream in(copy + "/TALMERK!.TXT", std::ios::binary);
-      *report = in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
-    }
+    if (report) *report = WholeFile(copy + "/TALMERK!.TXT");
+    if (png) *png = WholeFile(copy + "/shot.png");
     std::filesystem::remove_all(copy);
     return rgb;
   }
@@ -359,15 +364,20 @@ TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
   for (const auto& old : shots()) std::filesystem::remove(old);
   StartTalmerk();
   ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "4", "Right", "Print"}), 0);
-  std::vector<std::filesystem::path> saved;
-  for (const auto end = Clock::now() + 5s; (saved = shots()).empty() && Clock::now() < end;)
+  // The title says so once the file is written and closed.
+  for (const auto end = Clock::now() + 10s;
+       WindowName(x11, window).find("screenshot saved as ") == std::string::npos && Clock::now() < end;)
     std::this_thread::sleep_for(20ms);
+  EXPECT_NE(WindowName(x11, window).find("screenshot saved as "), std::string::npos) << WindowName(x11, window);
+  const std::vector<std::filesystem::path> saved = shots();
   ASSERT_EQ(saved.size(), 1u);
   const std::string name = saved[0].filename().string();
   EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS.png").size()) << name;
-  EXPECT_NE(WindowName(x11, window).find("screenshot saved as "), std::string::npos) << WindowName(x11, window);
   EXPECT_NE(WindowName(x11, window).find(name), std::string::npos) << WindowName(x11, window);
-  EXPECT_EQ(ReadPng(saved[0].string()), Replay("4 RIGHT"));
+  std::string replayed;
+  EXPECT_EQ(ReadPng(saved[0].string()), Replay("4 RIGHT", nullptr, {}, &replayed));
+  // The one encoder of every build: the very bytes of the replay's file.
+  EXPECT_TRUE(WholeFile(saved[0].string()) == replayed) << "not the replay's file byte for byte";
   // The next key gives the title back.
   EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
   EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");

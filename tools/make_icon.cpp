@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/indexed_png.h"
+#include "platform/posix/picture_file.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         block(m.x + d, m.y - d, m.colour);
       }
     }
-  if (!WriteIndexedPng(argv[2], pixels.data(), size, size)) {
+  if (!WritePictureFile(argv[2], EncodeIndexedPng(pixels.data(), size, size))) {
     std::perror(argv[2]);
     return 1;
   }

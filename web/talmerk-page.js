@@ -21,6 +21,10 @@ var Module = (() => {
   let folderCount = 0;
   // After ESC the program is gone; the page only says so.
   let ended = false;
+  // The times of the slot files copied, in milliseconds, by their inode in
+  // the copy: the program's file status holds only 32 bits of seconds, so
+  // its file stamps ask here.
+  const copiedTimes = new Map();
 
   // The picture at the program's whole scale for the room below the header,
   // in device pixels, so that every screen pixel is the same number of real
@@ -90,13 +94,14 @@ var Module = (() => {
       const slotFolder = target.slice(0, target.lastIndexOf('/'));
       if (!FS.analyzePath(slotFolder).exists) FS.mkdir(slotFolder);
       FS.writeFile(target, new Uint8Array(contents[i]));
-      FS.utime(target, file.lastModified, file.lastModified);
+      copiedTimes.set(FS.stat(target).ino, file.lastModified);
       shown.stamps.set(path, Stamp(file));
       tags |= TagBit(path);
     });
     const seen = new Set(found.map(({ path }) => path));
     for (const path of [...shown.stamps.keys()]) {
       if (seen.has(path)) continue;
+      copiedTimes.delete(FS.stat(shown.directory + '/' + path).ino);
       FS.unlink(shown.directory + '/' + path);
       shown.stamps.delete(path);
       tags |= TagBit(path);
@@ -241,6 +246,10 @@ var Module = (() => {
         WatchReport();
       },
     ],
+    copiedFileSeconds: (inode) => {
+      const ms = copiedTimes.get(inode);
+      return ms === undefined ? NaN : Math.floor(ms / 1000);
+    },
     onViewerEnded: () => {
       ended = true;
       Say('TALMERK has ended (ESC). Reload the page to start it again.');

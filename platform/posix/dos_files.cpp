@@ -5,7 +5,6 @@
 // files, and a stamp needs no descriptor.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "platform/file_backend.h"
 #include "platform/posix/dos_names.h"
+#include "platform/posix/file_time.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct OpenFile {
   off_t next = 0;      // reading: the file offset of buffer[end]
   off_t dataEnd = 0;   // reading: no hole starts before this offset
   off_t size = 0;      // reading: the length when it was opened
-  struct timespec modified{};
+  std::int64_t modified = 0;  // seconds since 1970, UTC
   std::size_t start = 0;  // reading: unread bytes are buffer[start, end)
   std::size_t end = 0;    // writing: pending bytes are buffer[0, end)
   std::uint8_t buffer[kBufferSize];
@@ -93,7 +93,7 @@ FileHandle Adopt(int fd, bool writing, const struct stat* status) {
     file.next = file.dataEnd = file.size = 0;
     // A file is open only briefly, so the time seen at opening is the time.
     file.haveTime = status != nullptr;
-    if (status) file.modified = status->st_mtim;
+    if (status) file.modified = ModifiedSeconds(*status);
     return static_cast<FileHandle>(i);
   }
   if (fd >= 0) close(fd);
@@ -268,10 +268,5 @@ bool FileExists(std::span<const char> name) {
 
 bool FileStamp(FileHandle handle, StampRecord& stamp) {
   OpenFile* file = Lookup(handle);
-  if (!file || !file->haveTime) return false;
-  struct tm local;
-  const time_t seconds = file->modified.tv_sec;
-  if (!localtime_r(&seconds, &local)) return false;
-  stamp = FatStamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return true;
+  return file && file->haveTime && FileTimeStamp(file->modified, stamp);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/indexed_png.h"
+#include "platform/posix/picture_file.h"
 #include "platform/sdl/desktop_folders.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -18,9 +19,8 @@ void SaveScreenshot() {
   const std::filesystem::path path =
       PicturesFolder(home, std::getenv("XDG_CONFIG_HOME")) / ScreenshotFileName(std::time(nullptr));
   const std::string shown = HomeShortened(path, home);
-  errno = 0;
-  if (WriteScreenshotPng(path.c_str(), ScreenPixels()))
+  if (WritePictureFile(path.c_str(), EncodeIndexedPng(ScreenPixels(), kScreenWidth, kScreenHeight)))
     ShowTitleNotice("screenshot saved as " + shown);
   else
-    ShowTitleNotice("screenshot not saved: " + shown + ": " + (errno ? std::strerror(errno) : "write failed"));
+    ShowTitleNotice("screenshot not saved: " + shown + ": " + std::strerror(errno));
 }

@@ -1,7 +1,8 @@
 // DOS-style files on Windows: 16-bit handles over file handles. Reads and
 // writes go through a buffer per handle, so reading a file record by record
 // costs a few system calls, not one per record. Windows takes backslashes and
-// ignores the case of names itself.
+// ignores the case of names itself. File times go to the shared stamp as
+// seconds since 1970, with the system's own local-time rule.
 #include <windows.h>
 #include <winioctl.h>
 
@@ -16,6 +17,9 @@ namespace {
 constexpr int kMaxFiles = 8;
 constexpr std::size_t kBufferSize = 65536;  // one RdBin of any count fits
 constexpr std::size_t kNameLength = 64;     // DOS names use at most this many characters
+// A FILETIME counts 100-nanosecond steps from 1601-01-01 00:00:00 UTC.
+constexpr ULONGLONG kStepsPerSecond = 10000000;
+constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 
 struct DosFile {
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -23,7 +27,7 @@ struct DosFile {
   bool writeFailed = false;
   bool haveTime = false;
   bool atEnd = false;  // a read came back short: the end of the file
-  FILETIME modified{};
+  std::int64_t modified = 0;  // seconds since 1970, UTC
   LONGLONG next = 0;     // the file offset of the next read
   LONGLONG dataEnd = 0;  // reading: stored bytes, known from SkipHole, up to here
   std::size_t start = 0;  // reading: unread bytes are buffer[start, end)
@@ -66,7 +70,10 @@ FileHandle Adopt(HANDLE handle, bool writing) {
     file.atEnd = false;
     file.next = file.dataEnd = 0;
     // A file is open only briefly, so the time seen at opening is the time.
-    file.haveTime = GetFileTime(handle, nullptr, nullptr, &file.modified) != 0;
+    FILETIME modified{};
+    file.haveTime = GetFileTime(handle, nullptr, nullptr, &modified) != 0;
+    const ULONGLONG steps = ULONGLONG{modified.dwHighDateTime} << 32 | modified.dwLowDateTime;
+    file.modified = static_cast<std::int64_t>(steps / kStepsPerSecond) - kSecondsFrom1601To1970;
     return static_cast<FileHandle>(i);
   }
   CloseHandle(handle);
@@ -217,13 +224,16 @@ bool FileExists(std::span<const char> name) {
 
 bool FileStamp(FileHandle handle, StampRecord& stamp) {
   DosFile* file = Lookup(handle);
-  if (!file || !file->haveTime) return false;
-  // The local time of that date, with the daylight-saving rule in force
-  // then, not today's offset.
-  SYSTEMTIME universal, local;
-  if (!FileTimeToSystemTime(&file->modified, &universal) ||
-      !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+  return file && file->haveTime && FileTimeStamp(file->modified, stamp);
+}
+
+bool LocalTimeOf(std::int64_t seconds, LocalTime& local) {
+  const ULONGLONG steps = static_cast<ULONGLONG>(seconds + kSecondsFrom1601To1970) * kStepsPerSecond;
+  const FILETIME time{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
+  // The daylight-saving rule of that date, not today's offset.
+  SYSTEMTIME universal, zoned;
+  if (!FileTimeToSystemTime(&time, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &zoned))
     return false;
-  stamp = FatStamp(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond);
+  local = {zoned.wYear, zoned.wMonth, zoned.wDay, zoned.wHour, zoned.wMinute, zoned.wSecond};
   return true;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/png_encoder.h"
+#include "platform/indexed_png.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
 
@@ -39,7 +39,7 @@ void SaveScreenshot() {
   std::swprintf(path, sizeof path / sizeof *path, L"%ls\\talmerk-%04u%02u%02u-%02u%02u%02u.png", pictures,
                 now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
   CoTaskMemFree(pictures);
-  const std::vector<std::uint8_t> png = EncodeIndexedPng(ScreenPixels());
+  const std::vector<std::uint8_t> png = EncodeIndexedPng(ScreenPixels(), kScreenWidth, kScreenHeight);
   const HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   const bool saved = file != INVALID_HANDLE_VALUE &&

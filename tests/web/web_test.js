@@ -1,6 +1,6 @@
 // The browser build in headless Chromium: the page is served from build-web/
-// on 127.0.0.1, given a copy of the demo game folder through its folder
-// input, sent keys and clicks; its canvas must equal talmerk-replay's
+// on 127.0.0.1, given a copy of the demo game folder (or one of slot files
+// dated 1970 to 2110) through its folder input, sent keys and clicks; its canvas must equal talmerk-replay's
 // screenshot for the same keys pixel for pixel, and its downloaded report
 // the replay's report byte for byte.
 //
@@ -66,6 +66,28 @@ const kCases = [
     steps: ['Digit9', 'ArrowLeft'],
     tokens: '9 LEFT',
   },
+  {
+    name: 'slot dates from 1970 to 2110 show as on Linux, in UTC',
+    dated: true,
+    steps: ['Digit0'],
+    tokens: '0',
+  },
+  {
+    name: 'slot dates from 1970 to 2110 show as on Linux, in Europe/Berlin in summer and winter',
+    dated: true,
+    zone: 'Europe/Berlin',
+    steps: ['Digit0'],
+    tokens: '0',
+  },
+];
+
+// The times of the slot files of the dated folder, slot 1 to 10, in UTC:
+// the ends of the FAT range and of 32-bit seconds, and 2058 in winter and
+// in summer.
+const kSlotTimes = [
+  '1970-01-01T00:00:00Z', '1979-12-31T23:59:59Z', '1980-01-01T00:00:00Z', '2038-01-19T03:14:07Z',
+  '2038-01-19T03:14:08Z', '2058-01-15T10:34:00Z', '2058-07-15T10:34:00Z', '2107-12-31T23:59:59Z',
+  '2108-01-01T00:00:00Z', '2110-06-01T12:00:00Z',
 ];
 
 function Serve(root) {
@@ -96,6 +118,19 @@ function GameFolder(scratch) {
   return game;
 }
 
+// All ten slots, each file with its time of kSlotTimes.
+function DatedFolder(scratch) {
+  const game = path.join(fs.mkdtempSync(path.join(scratch, 'dated-')), 'dated');
+  kSlotTimes.forEach((time, i) => {
+    const slotFolder = path.join(game, `GAME_${i + 1}`);
+    fs.mkdirSync(slotFolder, { recursive: true });
+    const file = path.join(slotFolder, 'TALMERK.DAT');
+    fs.copyFileSync(path.join(demoDir, `GAME_${(i % 9) + 1}`, 'TALMERK.DAT'), file);
+    fs.utimesSync(file, new Date(time), new Date(time));
+  });
+  return game;
+}
+
 // The game saved again into a copy of the folder, under the same name: the
 // slot's file loses its second half and gets a new time.
 function SavedAgain(game, scratch, slotFolder) {
@@ -108,12 +143,12 @@ function SavedAgain(game, scratch, slotFolder) {
   return game2;
 }
 
-function Expected(game, scratch, tokens) {
+function Expected(game, scratch, tokens, zone = 'UTC') {
   const run = fs.mkdtempSync(path.join(scratch, 'replay-'));
   const folder = path.join(run, 'game');
   execFileSync('cp', ['-a', game, folder]);
   const screenshot = path.join(run, 'screen.png');
-  execFileSync(replay, ['--dir', folder, '--keys', tokens, '--screenshot', screenshot], { env: { ...process.env, TZ: 'UTC' } });
+  execFileSync(replay, ['--dir', folder, '--keys', tokens, '--screenshot', screenshot], { env: { ...process.env, TZ: zone } });
   const report = path.join(folder, 'TALMERK!.TXT');
   return { rgba: PNG.sync.read(fs.readFileSync(screenshot)).data, report: fs.existsSync(report) ? fs.readFileSync(report) : null };
 }
@@ -162,12 +197,12 @@ async function WaitFor(what, probe) {
   }
 }
 
-async function PickFolder(page, folder) {
+async function PickFolder(page, folder, slots) {
   const input = await page.waitForSelector('input[type=file][webkitdirectory]');
   await input.uploadFile(folder);
   await WaitFor('the folder is read', async () => {
     const status = await page.$eval('#status', (e) => e.textContent);
-    return { done: status.startsWith(`${path.basename(folder)}: 9 save folders`), why: `status "${status}"` };
+    return { done: status.startsWith(`${path.basename(folder)}: ${slots} save folders`), why: `status "${status}"` };
   });
 }
 
@@ -248,10 +283,13 @@ async function RunKeptFolderCase(browser, url, game, scratch) {
   }
 }
 
-async function RunCase(browser, url, game, scratch, testCase) {
+async function RunCase(browser, url, demoGame, scratch, testCase) {
+  const game = testCase.dated ? DatedFolder(scratch) : demoGame;
+  const slots = testCase.dated ? kSlotTimes.length : 9;
+  const zone = testCase.zone || 'UTC';
   const saved = testCase.saveAndPickAgain ? SavedAgain(game, scratch, testCase.saveAndPickAgain) : null;
   // The replay's CHANGED is the page's news of the folder picked again.
-  const expected = saved ? Expected(saved, scratch, `${testCase.tokens} CHANGED`) : Expected(game, scratch, testCase.tokens);
+  const expected = saved ? Expected(saved, scratch, `${testCase.tokens} CHANGED`) : Expected(game, scratch, testCase.tokens, zone);
   const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -260,8 +298,10 @@ async function RunCase(browser, url, game, scratch, testCase) {
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
     const ratio = testCase.deviceScaleFactor || 1;
     await page.setViewport({ width: 1400, height: 900, deviceScaleFactor: ratio });
-    await page.emulateTimezone('UTC');
+    await page.emulateTimezone(zone);
     await page.goto(testCase.fromFolder ? `file://${webDir}/index.html` : url);
+    // The program sizes the canvas once it runs.
+    await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: kTimeoutMs });
 
     // The page's one canvas holds the picture at its own size; CSS scales it
     // by the largest whole step that fits, in device pixels.
@@ -276,9 +316,9 @@ async function RunCase(browser, url, game, scratch, testCase) {
         layout.cssWidth * ratio !== 640 * scale || layout.cssHeight * ratio !== 350 * scale)
       throw new Error(`canvas layout ${JSON.stringify(layout)}, wanted one 640x350 canvas shown ${scale} times`);
 
-    await PickFolder(page, game);
+    await PickFolder(page, game, slots);
     for (const step of testCase.steps) await Step(page, step);
-    if (saved) await PickFolder(page, saved);
+    if (saved) await PickFolder(page, saved, slots);
 
     await WaitFor('the canvas equals the replay', async () => {
       const differing = Differing(await Canvas(page), expected.rgba);

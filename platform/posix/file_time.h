@@ -1,0 +1,10 @@
+#pragma once
+// A file's time for the POSIX file services, from the system they run on:
+// the host's own on Linux, the page's in the browser.
+#include <sys/stat.h>
+
+#include <cstdint>
+
+// Seconds after 1970-01-01 00:00:00 UTC at which the file of that status
+// was last written.
+std::int64_t ModifiedSeconds(const struct stat& status);
