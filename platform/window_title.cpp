@@ -9,12 +9,9 @@ bool noticeShown;
 
 }  // namespace
 
-std::string FolderTitle(const std::string& shownFolder, bool holdsSlotFolders) {
-  return kTitleStart + shownFolder + (holdsSlotFolders ? "" : " (no save folders here)");
-}
-
 void ShowFolderTitle() {
-  SetWindowTitle(FolderTitle(ShownCurrentFolder(), HoldsSlotFolders(".")));
+  const char* hint = HoldsSlotFolders(".") ? "" : " (no save folders here)";
+  SetWindowTitle(kTitleStart + ShownCurrentFolder() + hint);
   noticeShown = false;
 }
 

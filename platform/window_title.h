@@ -9,9 +9,6 @@
 std::string ShownCurrentFolder();
 void SetWindowTitle(const std::string& title);
 
-// The folder title of a folder shown so.
-std::string FolderTitle(const std::string& shownFolder, bool holdsSlotFolders);
-
 // The folder title of the current folder.
 void ShowFolderTitle();
 // "TALMERK - " and a notice, until the next key.

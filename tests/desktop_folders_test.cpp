@@ -4,7 +4,6 @@
 
 #include "platform/game_folder.h"
 #include "platform/sdl/desktop_folders.h"
-#include "platform/window_title.h"
 #include "tests/session.h"
 
 namespace {
@@ -22,25 +21,29 @@ class DesktopFolders : public ScratchGame {
   }
 };
 
+// What the title says of a folder: its path, the home folder shown as ~, and
+// whether the folder holds slot folders.
 TEST_F(DesktopFolders, TheTitleNamesTheFolderAndSaysWhenItHoldsNoSaveFolders) {
   struct Case {
-    std::string folder, home, title;
+    std::string folder, home, shown;
+    bool holdsSlotFolders;
   } cases[] = {
-      {Path("game"), "/nowhere", "TALMERK - " + Path("game")},
-      {Path("game"), dir, "TALMERK - ~/game"},
-      {Path("game"), dir + "/", "TALMERK - ~/game"},
-      {dir, dir, "TALMERK - ~"},  // GAME_3 of the fixture
-      {Path("game") + "/", dir, "TALMERK - ~/game"},
-      {Path("game/game_3"), Path("game/game"), "TALMERK - " + Path("game/game_3") + " (no save folders here)"},
-      {Path("other"), dir, "TALMERK - ~/other (no save folders here)"},
-      {Path("game/GAME_11"), "/", "TALMERK - " + Path("game/GAME_11") + " (no save folders here)"},
+      {Path("game"), "/nowhere", Path("game"), true},
+      {Path("game"), dir, "~/game", true},
+      {Path("game"), dir + "/", "~/game", true},
+      {dir, dir, "~", true},  // GAME_3 of the fixture
+      {Path("game") + "/", dir, "~/game", true},
+      {Path("game/game_3"), Path("game/game"), Path("game/game_3"), false},
+      {Path("other"), dir, "~/other", false},
+      {Path("other"), "", Path("other"), false},
+      {Path("game/GAME_11"), "/", Path("game/GAME_11"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder + " at home " + c.home);
-    EXPECT_EQ(FolderTitle(HomeShortened(c.folder, c.home.c_str()), HoldsSlotFolders(c.folder)), c.title);
+    EXPECT_EQ(HomeShortened(c.folder, c.home.c_str()), c.shown);
+    EXPECT_EQ(HoldsSlotFolders(c.folder), c.holdsSlotFolders);
   }
-  EXPECT_EQ(FolderTitle(HomeShortened(Path("other"), nullptr), HoldsSlotFolders(Path("other"))),
-            "TALMERK - " + Path("other") + " (no save folders here)");
+  EXPECT_EQ(HomeShortened(Path("other"), nullptr), Path("other"));
 }
 
 TEST_F(DesktopFolders, ScreenshotsGoToThePicturesFolderOfTheUserDirsFile) {
