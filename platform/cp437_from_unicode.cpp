@@ -2,7 +2,12 @@
 
 namespace {
 
-// Code page 437, codes 80h to FFh.
+// Code page 437 has symbols at 01h to 1Fh. Of them layouts type ¶ and §
+// (German Shift+3), at 14h and 15h; arrows typed as 18h to 1Bh would be
+// control codes, ESC among them.
+constexpr std::uint16_t kPilcrow = 0x00B6, kSection = 0x00A7;
+
+// Codes 80h to FFh.
 constexpr std::uint16_t kUpperHalf[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
@@ -26,6 +31,8 @@ constexpr std::uint16_t kUpperHalf[128] = {
 
 int Cp437FromUnicode(std::uint32_t character) {
   if (character >= 0x20 && character <= 0x7E) return static_cast<int>(character);
+  if (character == kPilcrow) return 0x14;
+  if (character == kSection) return 0x15;
   for (int i = 0; i < 128; ++i)
     if (kUpperHalf[i] == character) return 0x80 + i;
   return -1;

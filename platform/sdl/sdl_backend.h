@@ -3,6 +3,8 @@
 // file watch.
 #include <SDL.h>
 
+#include <cstdint>
+
 #include "platform/window_title.h"
 
 // Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
@@ -22,11 +24,16 @@ void PresentScreen();
 // draws the whole picture by itself when the window's size changed.)
 void RepaintWindow();
 
-// The keyboard's part of the events.
-void OnKeyDown(const SDL_Keysym& keysym);
+// The keyboard's part of the events: keys for the viewer.
+void OnKeyDown(const SDL_KeyboardEvent& event);
 void OnTextInput(const char* text);
 // The window lost the focus: keys held now are released elsewhere.
 void ForgetHeldKeys();
+
+// The character the layout types unshifted on the key at a PC scan code of
+// the main block, from the X server of the window; 0 when SDL shows the
+// window elsewhere or the key types none.
+char32_t UnshiftedOnX11(SDL_Window* window, std::uint8_t pcScanCode);
 
 // The screen pixel under a point of the window (SDL's mouse coordinates);
 // false on the black border around the picture.

@@ -25,6 +25,19 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+// A key ends a notice in the title; PrintScreen and Alt+Enter are the
+// window's own, every other key is the viewer's.
+void OnKeyEvent(const SDL_KeyboardEvent& event) {
+  EndTitleNotice();
+  const SDL_Scancode place = event.keysym.scancode;
+  if (place == SDL_SCANCODE_PRINTSCREEN)
+    SaveScreenshot();
+  else if ((place == SDL_SCANCODE_RETURN || place == SDL_SCANCODE_KP_ENTER) && (event.keysym.mod & KMOD_ALT))
+    ToggleFullscreen();
+  else
+    OnKeyDown(event);
+}
+
 void OnMouseDown(const SDL_MouseButtonEvent& event) {
   int x, y;
   if (event.button == SDL_BUTTON_LEFT && WindowToScreen(event.x, event.y, x, y)) PushClick(x, y);
@@ -37,7 +50,7 @@ void Translate(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_KEYDOWN:
-      OnKeyDown(event.key.keysym);
+      OnKeyEvent(event.key);
       break;
     case SDL_TEXTINPUT:
       OnTextInput(event.text.text);

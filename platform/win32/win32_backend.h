@@ -19,10 +19,9 @@ bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result
 // Alt+Enter.
 void ToggleFullscreen();
 
-// The keyboard's part; false when it leaves the message to the system.
+// The keyboard's part: keys for the viewer; false when it leaves the
+// message to the system.
 bool OnKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
-// Whether a key-down must skip the layout's translation into characters.
-bool TakesNoCharacter(const MSG& message);
 
 // The watching thread's part. The watches are set while the viewer starts
 // and take effect when it first waits.

@@ -1,5 +1,5 @@
-// The Win32 message loop: each message goes to the keyboard, the window,
-// the file watch or a dropped folder.
+// The Win32 message loop: each message goes to the window's own keys, the
+// keyboard, the window, the file watch or a dropped folder.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -33,11 +33,29 @@ void OnDrop(HDROP drop) {
   DragFinish(drop);
 }
 
+// A key ends a note in the title; Alt+Enter and PrintScreen are the
+// window's own, every other key is the viewer's.
+bool OnShortcutKey(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+    EndTitleNotice();
+    if (wParam == VK_RETURN && ((lParam >> 29) & 1)) {
+      ToggleFullscreen();
+      return true;
+    }
+  }
+  // PrintScreen comes only as a key-up: the system takes its key-down.
+  if ((message == WM_KEYUP || message == WM_SYSKEYUP) && wParam == VK_SNAPSHOT) {
+    SaveScreenshot();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window != MainWindow()) return DefWindowProcW(window, message, wParam, lParam);
-  if (OnKeyMessage(message, wParam, lParam)) return 0;
+  if (OnShortcutKey(message, wParam, lParam) || OnKeyMessage(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_DROPFILES:
       OnDrop(reinterpret_cast<HDROP>(wParam));
@@ -65,7 +83,7 @@ InputEvent ReadInput() {
       PushKey(pc::kEscape);  // the message queue is gone: nothing more can come
       break;
     }
-    if (!TakesNoCharacter(message)) TranslateMessage(&message);
+    TranslateMessage(&message);
     DispatchMessageW(&message);
   }
   return TakeInput();
