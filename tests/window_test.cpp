@@ -535,6 +535,8 @@ TEST_F(RealWindow, KeysReachTheViewerAsOnThePc) {
       {"F1", "3B"},       {"F11", "85"},     {"F12", "86"},     {"Home", "47"},    {"Insert", "52"},
       {"Delete", "53"},   {"KP_Home", "47"}, {"KP_Delete", "53"}, {"space", "20"}, {"Return", "D "},
       {"KP_Enter", "D "}, {"adiaeresis", "84"}, {"End", "4F"},  {"shift+a", "41"},
+      // Ctrl and Alt with other keys give the PC's codes too.
+      {"ctrl+Return", "A "}, {"ctrl+bracketright", "1D"}, {"alt+1", "78"},
       // Character E0h comes as 0 and its key's scan code, as from the BIOS,
       // never as E0: xdotool types it on a spare key that SDL reads as "/".
       {"Greek_alpha", "35"},
@@ -617,39 +619,53 @@ TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
-// The keys of the number row give the digit printed on them, also where the
-// layout types something else there; other keys type what the layout says.
+// The number row selects the slots where the layout has other characters on
+// it (AZERTY), with or without Shift and after a dead key; where it has the
+// digits, it types what the layout types: Shift with it is no slot key.
 TEST_F(RealWindow, TheNumberRowGivesItsDigitsOnEveryLayout) {
-  ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "fr"}), 0);
-  const pid_t talmerk = StartTalmerk();
-  ASSERT_NE(window, 0u);
-  // On a French keyboard the key that types " unshifted is the 3.
-  ASSERT_EQ(Command({"xdotool", "key", "quotedbl"}), 0);
-  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "33");
-  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
-  EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "slot 3 is not shown as the replay shows it";
-  struct Case {
+  struct Press {
     std::vector<std::string> keys;
     const char* code;
-  } cases[] = {
-      {{"eacute"}, "32"},                   // unshifted
-      {{"shift+eacute"}, "32"},             // shifted, the digit the layout types there too
-      {{"agrave"}, "30"},                   // slot 10
-      {{"a"}, "61"},                        // where q is on an American keyboard
-      {{"dead_circumflex", "parenleft"}, "35"},  // a dead key does not take the digit
-      {{"ctrl+a"}, "1 "},
+    const char* token;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys.back());
-    std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
-    command.insert(command.end(), c.keys.begin(), c.keys.end());
-    EXPECT_EQ(Command(command), 0);
-    EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, c.code)).data(), 14, 60, 2), c.code);
-    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
-    WaitForText(window, 14, 60, "9 ");
+  const struct {
+    const char* layout;
+    std::vector<Press> presses;
+  } layouts[] = {
+      {"us", {{{"2"}, "32", "2"}, {{"shift+1"}, "21", "!"}, {{"shift+2"}, "40", "@"}, {{"shift+0"}, "29", ")"}}},
+      {"fr",
+       {{{"quotedbl"}, "33", "3"},  // the key with the 3
+        {{"eacute"}, "32", "2"},
+        {{"shift+quotedbl"}, "33", "3"},
+        {{"agrave"}, "30", "0"},
+        {{"a"}, "61", "a"},  // where q is on an American keyboard
+        {{"dead_circumflex", "parenleft"}, "35", "5"},
+        {{"ctrl+a"}, "1 ", "0x01"}}},
+      {"de", {{{"3"}, "33", "3"}, {{"shift+1"}, "21", "!"}, {{"shift+3"}, "15", "0x15"}, {{"shift+0"}, "3D", "="}}},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.layout);
+    ASSERT_EQ(Command({"setxkbmap", "-display", displayName, layout.layout}), 0);
+    const pid_t talmerk = StartTalmerk();
+    ASSERT_NE(window, 0u);
+    std::string tokens;
+    std::vector<std::uint8_t> shown;
+    for (const Press& press : layout.presses) {
+      SCOPED_TRACE(press.keys.back());
+      std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
+      command.insert(command.end(), press.keys.begin(), press.keys.end());
+      EXPECT_EQ(Command(command), 0);
+      EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, press.code)).data(), 14, 60, 2), press.code);
+      // A Tab after each, so that a key that shows nothing cannot pass.
+      EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+      shown = WaitForText(window, 14, 60, "9 ");
+      tokens += std::string(press.token) + " TAB ";
+    }
+    EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+    EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+    ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", tokens, "--screenshot", Path("replay.png")}), 0);
+    EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
   }
-  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
-  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
 }
 

@@ -315,7 +315,7 @@ TEST_F(WineWindow, KeysReachTheViewerAsOnThePc) {
       {"F1", "3B"},       {"F10", "44"},        {"F11", "85"},         {"F12", "86"},    {"Home", "47"},
       {"Insert", "52"},   {"Delete", "53"},     {"KP_Home", "47"},     {"KP_Delete", "53"}, {"space", "20"},
       {"Return", "D "},   {"KP_Enter", "D "},   {"adiaeresis", "84"},  {"End", "4F"},    {"shift+a", "41"},
-      {"shift+3", "33"},  {"Print", "9 "},
+      {"ctrl+Return", "A "}, {"ctrl+bracketright", "1D"}, {"alt+1", "78"}, {"Print", "9 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -334,17 +334,42 @@ TEST_F(WineWindow, KeysReachTheViewerAsOnThePc) {
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 
-TEST_F(WineWindow, TheNumberRowGivesItsDigitOnAFrenchKeyboard) {
-  ASSERT_EQ(Command({"setxkbmap", "-display", displayName, "fr"}), 0);
-  StartTalmerk();
-  // The key that types '"' unshifted, with 3 printed on it.
-  EXPECT_EQ(Command({"xdotool", "key", "quotedbl"}), 0);
-  EXPECT_EQ(WaitForKeyCode(window, "33"), "33");
-  EXPECT_GE(WaitForPicture(window, Replay("3")).count(), 0);
-  // Every other key keeps the layout's character: a is where q is in America.
-  EXPECT_EQ(Command({"xdotool", "key", "a"}), 0);
-  EXPECT_EQ(WaitForKeyCode(window, "61"), "61");
-  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+// The number row selects the slots where the layout has other characters on
+// it (AZERTY), with or without Shift; where it has the digits, it types what
+// the layout types: Shift with it is no slot key.
+TEST_F(WineWindow, TheNumberRowGivesItsDigitsWhereTheLayoutHasNone) {
+  struct Press {
+    const char* key;
+    const char* code;
+    const char* token;
+  };
+  const struct {
+    const char* layout;
+    std::vector<Press> presses;
+  } layouts[] = {
+      {"us", {{"2", "32", "2"}, {"shift+1", "21", "!"}, {"shift+2", "40", "@"}, {"shift+0", "29", ")"}}},
+      {"fr",
+       // (xdotool types é and à under Wine on keys of its own.)
+       {{"quotedbl", "33", "3"}, {"parenleft", "35", "5"}, {"shift+quotedbl", "33", "3"}, {"a", "61", "a"}}},
+      {"de", {{"3", "33", "3"}, {"shift+1", "21", "!"}, {"shift+3", "15", "0x15"}, {"shift+0", "3D", "="}}},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.layout);
+    ASSERT_EQ(Command({"setxkbmap", "-display", displayName, layout.layout}), 0);
+    StartTalmerk();
+    std::string tokens;
+    for (const Press& press : layout.presses) {
+      SCOPED_TRACE(press.key);
+      EXPECT_EQ(Command({"xdotool", "key", press.key}), 0);
+      EXPECT_EQ(WaitForKeyCode(window, press.code), press.code);
+      // A Tab after each, so that a key that shows nothing cannot pass.
+      EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+      EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
+      tokens += std::string(press.token) + " TAB ";
+    }
+    EXPECT_GE(WaitForPicture(window, Replay(tokens)).count(), 0) << "the window differs from the replay's screenshot";
+    EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  }
   EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
 }
 

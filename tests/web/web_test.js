@@ -18,8 +18,10 @@ const puppeteer = require('puppeteer-core');
 const [webDir, demoDir, replay] = process.argv.slice(2).map((p) => path.resolve(p));
 const kTimeoutMs = 10000;
 
-// Each case: what the user does in the page, and the same as replay tokens.
-// Keys are puppeteer's names of keyboard places (US layout).
+// Each case: what the user does in the page, and the same as replay tokens
+// (one a step where each step is compared). Keys are puppeteer's names of
+// keyboard places (US layout), or a place with what another layout types
+// there and the modifiers held.
 const kCases = [
   {
     name: 'slot keys, arrows and pages walk the panels; ESC ends the program',
@@ -28,9 +30,30 @@ const kCases = [
     thenEscape: true,
   },
   {
-    name: 'the number row gives its digit with Shift held; the slot folder in lower case is found',
-    steps: [['Shift', 'Digit2'], ['Shift', 'Digit0'], ['Shift', 'Numpad8'], 'Backquote'],
-    tokens: '2 0 8 `',
+    name: 'American: Shift with the number row types ! @ ), no slot; Shift makes the keypad move; the slot folder in lower case is found',
+    steps: ['Digit2', ['Shift', 'Digit1'], ['Shift', 'Digit2'], ['Shift', 'Digit0'], ['Shift', 'Numpad8'], 'Backquote'],
+    tokens: '2 ! @ ) UP `',
+    eachStep: true,
+  },
+  {
+    name: 'French: the number row gives its digit with and without Shift; AltGr and the letters type what the layout types',
+    steps: [
+      { code: 'Digit7', key: 'è' }, { code: 'Digit3', key: '"' }, { code: 'Digit7', key: 'è' },
+      { code: 'Digit3', key: '3', held: ['Shift'] }, { code: 'Digit0', key: '@', held: ['Control', 'Alt'] },
+      { code: 'KeyQ', key: 'a' },
+    ],
+    tokens: '7 3 7 3 @ a',
+    eachStep: true,
+  },
+  {
+    name: 'German: the number row gives its digit, and with Shift what the layout types',
+    steps: [
+      { code: 'Digit3', key: '3' }, { code: 'Digit1', key: '!', held: ['Shift'] },
+      { code: 'Digit0', key: '=', held: ['Shift'] }, { code: 'Digit3', key: '§', held: ['Shift'] },
+      { code: 'KeyY', key: 'z' },
+    ],
+    tokens: '3 ! = 0x15 z',
+    eachStep: true,
   },
   {
     name: 'Ctrl and Alt with a letter, function keys and the keypad as the BIOS gives them',
@@ -172,12 +195,23 @@ function Differing(actual, expected) {
   return { count, why: `${count} pixels differ${first}` };
 }
 
+// The modifier bits of Chromium's DevTools protocol.
+const kModifiers = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
+
 async function Step(page, step) {
   if (typeof step === 'string') return page.keyboard.press(step);
   if (Array.isArray(step)) {
     await page.keyboard.down(step[0]);
     await page.keyboard.press(step[1]);
     return page.keyboard.up(step[0]);
+  }
+  if (step.code) {
+    const session = await page.createCDPSession();
+    const modifiers = (step.held || []).reduce((bits, name) => bits | kModifiers[name], 0);
+    const key = { code: step.code, key: step.key, modifiers };
+    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', text: step.key, ...key });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    return session.detach();
   }
   const box = await page.evaluate(() => {
     const r = document.querySelector('canvas').getBoundingClientRect();
@@ -317,7 +351,16 @@ async function RunCase(browser, url, demoGame, scratch, testCase) {
       throw new Error(`canvas layout ${JSON.stringify(layout)}, wanted one 640x350 canvas shown ${scale} times`);
 
     await PickFolder(page, game, slots);
-    for (const step of testCase.steps) await Step(page, step);
+    const tokens = testCase.tokens.split(' ');
+    for (const [i, step] of testCase.steps.entries()) {
+      await Step(page, step);
+      if (!testCase.eachStep || i === testCase.steps.length - 1) continue;
+      const sofar = Expected(game, scratch, tokens.slice(0, i + 1).join(' '), zone);
+      await WaitFor(`the canvas equals the replay after ${tokens[i]}`, async () => {
+        const differing = Differing(await Canvas(page), sofar.rgba);
+        return { done: differing.count === 0, why: differing.why };
+      });
+    }
     if (saved) await PickFolder(page, saved, slots);
 
     await WaitFor('the canvas equals the replay', async () => {
