@@ -33,7 +33,7 @@ void OnDrop(HDROP drop) {
   DragFinish(drop);
 }
 
-// A key ends a note in the title; Alt+Enter and PrintScreen are the
+// A key ends a notice in the title; Alt+Enter and PrintScreen are the
 // window's own, every other key is the viewer's.
 bool OnShortcutKey(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
