@@ -2,7 +2,8 @@
 //
 // Implements: picture (the framebuffer in SDL's window surface, or through
 // its renderer; sdl_present.cpp), input (keys through SDL's key and text
-// events, left clicks; sdl_keyboard.cpp, sdl_events.cpp), waiting (ReadInput
+// events, with the X server's keymap for the number row, left clicks;
+// sdl_keyboard.cpp, x11_keymap.cpp, sdl_events.cpp), waiting (ReadInput
 // in SDL's event wait; sdl_events.cpp), watching (the Linux file services'
 // inotify watch, which a thread lets wake the wait; sdl_watch.cpp), drop (a
 // folder or slot file from a file manager; sdl_drop.cpp), screenshot
