@@ -154,7 +154,7 @@ std::uint16_t Gives(const PcKey* key, const KeysHeld& held, char32_t unshifted) 
     case Kind::kFixed:
       return key->plain;
     case Kind::kKeypad:
-      return held.numLock && !held.shift ? kTyped : key->plain;
+      return held.keypadTypes ? kTyped : key->plain;
     case Kind::kControl:
       return ctrl ? key->withCtrl : alt ? key->withAlt : key->plain;
     case Kind::kLayout:

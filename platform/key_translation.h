@@ -37,7 +37,9 @@ struct KeysHeld {
   bool ctrl = false;
   bool alt = false;    // left Alt: with it a key gives its Alt code
   bool altGr = false;  // right Alt or AltGr: with it, as with Ctrl and Alt together, the layout types
-  bool numLock = false;
+  // The keypad key types its digit: NumLock is on, or off with Shift held.
+  // Each system knows, from the character it types for the key.
+  bool keypadTypes = false;
 };
 
 // A key went down. unshifted is the character the layout types on it

@@ -21,8 +21,8 @@ constexpr KeysHeld kAlt{.alt = true};
 constexpr KeysHeld kAltShift{.shift = true, .alt = true};
 constexpr KeysHeld kCtrlAlt{.ctrl = true, .alt = true};
 constexpr KeysHeld kAltGr{.altGr = true};
-constexpr KeysHeld kNumLock{.numLock = true};
-constexpr KeysHeld kNumLockShift{.shift = true, .numLock = true};
+constexpr KeysHeld kNumLock{.keypadTypes = true};
+constexpr KeysHeld kNumLockOffShift{.shift = true, .keypadTypes = true};
 
 struct Case {
   const char* what;
@@ -59,7 +59,8 @@ TEST(KeyTranslation, KeysGiveWhatThePcGives) {
       // The keypad types its digit with NumLock on, unless Shift is held.
       {"keypad 8", 0x48, false, kNone, 0, "", {0x00, 0x48}},
       {"keypad 8, NumLock", 0x48, false, kNumLock, 0, "8", {0x38}},
-      {"keypad 8, NumLock and Shift", 0x48, false, kNumLockShift, 0, "8", {0x00, 0x48}},
+      {"keypad 8, NumLock and Shift", 0x48, false, kShift, 0, "", {0x00, 0x48}},
+      {"keypad 8, Shift without NumLock", 0x48, false, kNumLockOffShift, 0, "8", {0x38}},
       {"keypad 7, Shift", 0x47, false, kShift, 0, "7", {0x00, 0x47}},
       {"keypad point, NumLock, a comma layout", 0x53, false, kNumLock, 0, ",", {0x2C}},
       // Esc, Backspace, Tab and Enter, also as Windows follows them with a character.

@@ -39,8 +39,8 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
   held.altGr = mods & (KMOD_RALT | KMOD_MODE);  // many layouts make right Alt AltGr; SDL does not tell which
   const PcKey* key = PcKeyAtUsage(event.keysym.scancode);
   // SDL's NumLock follows the presses it sees and can differ from the X
-  // server's: the keypad typing its digit says NumLock is on.
-  held.numLock = key && key->kind == PcKey::Kind::kKeypad && TypesText();
+  // server's: the keypad typing its digit says whether it types.
+  held.keypadTypes = key && key->kind == PcKey::Kind::kKeypad && TypesText();
   TranslateKeyDown(key, held, Unshifted(event, key));
 }
 

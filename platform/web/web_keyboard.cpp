@@ -27,8 +27,8 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   // The browser does not tell left from right Alt; AltGr comes as Ctrl and
   // Alt on Windows and as neither elsewhere.
   held.alt = event->altKey;
-  // Nor does it tell NumLock: the keypad typing its character says it is on.
-  held.numLock = types;
+  // Nor does it tell NumLock: the keypad typing its character says.
+  held.keypadTypes = types;
   // With Shift held event.key is what the key types shifted.
   const char32_t unshifted = held.shift ? UnshiftedFromShifted(key, typed) : typed;
   bool gave = TranslateKeyDown(key, held, unshifted);

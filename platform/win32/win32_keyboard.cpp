@@ -14,13 +14,12 @@ void OnKeyDown(WPARAM virtualKey, LPARAM lParam) {
   KeysHeld held;
   held.shift = Held(VK_SHIFT);
   held.ctrl = Held(VK_CONTROL);
-  held.alt = Held(VK_LMENU);
-  // Right Alt; as AltGr it comes with Ctrl as well.
-  held.altGr = Held(VK_RMENU);
+  // Either Alt: a layout's AltGr comes as right Alt with Ctrl, which types.
+  held.alt = Held(VK_MENU);
   // Windows has applied NumLock and Shift to the keypad already (lifting
   // Shift for a key that moves while NumLock is on): only a key that types
   // its digit comes as VK_NUMPAD0 to VK_NUMPAD9 or VK_DECIMAL.
-  held.numLock = (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) || virtualKey == VK_DECIMAL;
+  held.keypadTypes = (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) || virtualKey == VK_DECIMAL;
   const auto scanCode = static_cast<std::uint8_t>(lParam >> 16);
   const bool grey = (lParam >> 24) & 1;
   // The layout's character without modifiers; a dead key's has the top bit set.
