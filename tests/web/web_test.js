@@ -30,9 +30,9 @@ const kCases = [
     thenEscape: true,
   },
   {
-    name: 'American: Shift with the number row types ! @ ), no slot; Shift makes the keypad move; the slot folder in lower case is found',
+    name: 'American: Shift with the number row types ! @ ), no slot; Shift with the keypad without NumLock types its digit; the slot folder in lower case is found',
     steps: ['Digit2', ['Shift', 'Digit1'], ['Shift', 'Digit2'], ['Shift', 'Digit0'], ['Shift', 'Numpad8'], 'Backquote'],
-    tokens: '2 ! @ ) UP `',
+    tokens: '2 ! @ ) 8 `',
     eachStep: true,
   },
   {
