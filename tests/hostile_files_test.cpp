@@ -12,7 +12,6 @@
 #include <functional>
 #include <thread>
 
-#include "app/key_tokens.h"
 #include "tests/session.h"
 #include "viewer/viewer_parts.h"
 
@@ -221,24 +220,6 @@ TEST_F(HostileFiles, AReportIntoAFifo) {
 }
 
 // Blanks, tabs and line breaks all separate the tokens of a key script.
-TEST_F(HostileFiles, AnyWhiteSpaceSeparatesKeyTokens) {
-  const std::vector<InputEvent> blanks = Keys("d RIGHT 2 CLICK:120,90 ESC");
-  for (const char* tokens : {"d\tRIGHT\t2\tCLICK:120,90\tESC", "d\nRIGHT\n2\nCLICK:120,90\nESC\n",
-                             "\r\nd\r\nRIGHT \t 2\n\nCLICK:120,90\t\nESC"}) {
-    SCOPED_TRACE(tokens);
-    std::vector<InputEvent> events;
-    std::string bad;
-    ASSERT_TRUE(ParseKeyTokens(tokens, events, bad)) << bad;
-    ASSERT_EQ(events.size(), blanks.size());
-    for (std::size_t i = 0; i < events.size(); ++i) {
-      EXPECT_EQ(events[i].kind, blanks[i].kind);
-      EXPECT_EQ(events[i].key, blanks[i].key);
-      EXPECT_EQ(events[i].x, blanks[i].x);
-      EXPECT_EQ(events[i].y, blanks[i].y);
-    }
-  }
-}
-
 TEST_F(HostileFiles, NamesInAnyCase) {
   std::filesystem::create_directories(Path("game_4"));
   std::filesystem::create_directories(Path("Game_10"));

@@ -67,3 +67,13 @@ std::optional<IndexedPicture> ReadIndexedPng(std::span<const std::uint8_t> file)
   if (!read) return std::nullopt;
   return picture;
 }
+
+std::vector<std::uint8_t> ReadPngRgb(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  return rgb;
+}

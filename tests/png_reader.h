@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 struct IndexedPicture {
@@ -16,3 +17,6 @@ std::vector<std::uint8_t> ProgramPalette();
 
 // Nothing if libpng refuses the file or it holds no palette picture.
 std::optional<IndexedPicture> ReadIndexedPng(std::span<const std::uint8_t> file);
+
+// The PNG file at path as RGB, row by row; empty if it cannot be read.
+std::vector<std::uint8_t> ReadPngRgb(const std::string& path);

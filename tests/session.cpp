@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,14 @@ std::vector<std::uint8_t> Record(int row, int column, int level, int side, int s
 std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+void WriteUnits(const std::string& path, int count) {
+  std::vector<std::uint8_t> chunk;
+  for (int i = 0; i < 1000; ++i) chunk = chunk + Record(1 + i % 64, 1 + i % 61, i % 4, i % 3, i % 20);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (int written = 0; written < count; written += 1000)
+    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(14 * std::min(1000, count - written)));
 }
 
 #ifdef _WIN32

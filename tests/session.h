@@ -13,6 +13,9 @@
 // One 14-byte unit record.
 std::vector<std::uint8_t> Record(int row, int column, int level, int side, int status);
 std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b);
+// A slot file of count units of every side and several statuses, written a
+// thousand at a time.
+void WriteUnits(const std::string& path, int count);
 // Sets a file's modification time, given in UTC; false if it cannot.
 bool SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second);
 // Key tokens as talmerk-replay takes them.

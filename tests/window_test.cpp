@@ -1,12 +1,12 @@
 // The installed talmerk in a real window on a private X server, driven with
 // real key events, compared with talmerk-replay for the same keys.
 #include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+#include "tests/png_reader.h"
 #include "tests/x_session.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,268 +32,10 @@ using namespace std::chrono_literals;
 pid_t xServer = -1;
 Display* x11 = nullptr;
 
-// What ulimit -f does in a shell: no file may grow past bytes.
-std::function<void()> FileSizeLimit(rlim_t bytes) {
-  return [bytes] {
-    const rlimit limit{bytes, bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  };
-}
-
-// A slot file of count units, written a thousand at a time.
-void WriteUnits(const std::string& path, int count) {
-  std::vector<std::uint8_t> chunk;
-  for (int i = 0; i < 1000; ++i) chunk = chunk + Record(1 + i % 64, 1 + i % 61, i % 4, i % 3, i % 20);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (int written = 0; written < count; written += 1000)
-    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(14 * std::min(1000, count - written)));
-}
-
-// Waits until the file at path has something in it; its size then, or 0.
-std::size_t WaitForBytes(const std::string& path) {
-  const auto end = Clock::now() + 10s;
-  struct stat status;
-  while (Clock::now() < end) {
-    if (stat(path.c_str(), &status) == 0 && status.st_size > 0) return static_cast<std::size_t>(status.st_size);
-    std::this_thread::sleep_for(1ms);
-  }
-  return 0;
-}
-
-// One line of text, ended by a line break, without any other control character.
-bool IsOneLine(const std::string& text) {
-  return !text.empty() && text.back() == '\n' &&
-         std::none_of(text.begin(), text.end() - 1, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-}
-
-// The window's picture scaled back down to 640 by 350 as RGB; empty if it is
-// not a whole-factor enlargement of such a picture.
-std::vector<std::uint8_t> Grab(Window window) {
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(x11, window, &attributes)) return {};
-  const int scale = std::min(attributes.width / kScreenWidth, attributes.height / kScreenHeight);
-  if (scale < 1) return {};
-  XImage* image = XGetImage(x11, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (!image) return {};
-  const int left = (attributes.width - kScreenWidth * scale) / 2;
-  const int top = (attributes.height - kScreenHeight * scale) / 2;
-  std::vector<std::uint8_t> rgb;
-  bool uniform = true;
-  for (int y = 0; y < kScreenHeight && uniform; ++y)
-    for (int x = 0; x < kScreenWidth && uniform; ++x) {
-      const unsigned long pixel = XGetPixel(image, left + x * scale, top + y * scale);
-      for (int dy = 0; dy < scale; ++dy)
-        for (int dx = 0; dx < scale; ++dx)
-          uniform = uniform && XGetPixel(image, left + x * scale + dx, top + y * scale + dy) == pixel;
-      rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
-      rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
-      rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
-    }
-  XDestroyImage(image);
-  return uniform ? rgb : std::vector<std::uint8_t>{};
-}
-
-std::vector<std::uint8_t> ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  return rgb;
-}
-
-// Colour indices of an RGB picture, for reading its text.
-std::vector<std::uint8_t> Indices(const std::vector<std::uint8_t>& rgb) {
-  std::vector<std::uint8_t> indices(rgb.size() / 3, 0);
-  for (std::size_t i = 0; i < indices.size(); ++i)
-    for (std::uint8_t c = 0; c < 16; ++c)
-      if (kPalette[c].r == rgb[3 * i] && kPalette[c].g == rgb[3 * i + 1] && kPalette[c].b == rgb[3 * i + 2])
-        indices[i] = c;
-  return indices;
-}
-
-// Waits until the window shows text at (row, column); returns the last picture.
-std::vector<std::uint8_t> WaitForText(Window window, int row, int column, const std::string& text) {
-  const auto end = Clock::now() + 10s;
-  std::vector<std::uint8_t> rgb;
-  while (Clock::now() < end) {
-    rgb = Grab(window);
-    if (!rgb.empty() && TextOf(Indices(rgb).data(), row, column, static_cast<int>(text.size())) == text) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  return rgb;
-}
-
-// Waits until the window's title is expected, or with whole false starts
-// with it; returns the last title.
-std::string WaitForTitle(Window window, const std::string& expected, bool whole = true) {
-  const auto end = Clock::now() + 10s;
-  std::string title;
-  while (Clock::now() < end) {
-    title = WindowName(x11, window);
-    if (whole ? title == expected : title.rfind(expected, 0) == 0) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  return title;
-}
-
-using HostileProcess = ScratchGame;
-
-// Help and version texts that cannot be written, and arguments that would
-// break a message over several lines.
-TEST_F(HostileProcess, FailuresOfTheCommandLineSayOneLine) {
-  enum Output { kLog, kFullDisk, kReaderLeft };
-  struct Case {
-    const char* what;
-    std::vector<std::string> argv;
-    Output out;
-    int status;
-    const char* says;
-  } cases[] = {
-      {"version to a full disk", {TALMERK_INSTALLED, "--version"}, kFullDisk, 1,
-       "talmerk: cannot write to standard output: No space left on device"},
-      {"help to a full disk", {TALMERK_INSTALLED, "--help"}, kFullDisk, 1,
-       "talmerk: cannot write to standard output: No space left on device"},
-      {"version into a pipe whose reader left", {TALMERK_INSTALLED, "--version"}, kReaderLeft, 1,
-       "talmerk: cannot write to standard output: Broken pipe"},
-      {"replay version to a full disk", {TALMERK_REPLAY, "--version"}, kFullDisk, 1,
-       "talmerk-replay: cannot write to standard output: No space left on device"},
-      {"replay help to a full disk", {TALMERK_REPLAY, "--help"}, kFullDisk, 1,
-       "talmerk-replay: cannot write to standard output: No space left on device"},
-      {"replay help into a pipe whose reader left", {TALMERK_REPLAY, "--help"}, kReaderLeft, 1,
-       "talmerk-replay: cannot write to standard output: Broken pipe"},
-      {"help and more", {TALMERK_INSTALLED, "--help", "extra"}, kLog, 2, "unexpected argument 'extra'"},
-      {"version and more", {TALMERK_INSTALLED, "--version", "extra"}, kLog, 2, "unexpected argument 'extra'"},
-      {"a line break in an argument", {TALMERK_INSTALLED, "--bo\ngus"}, kLog, 2, "'--bo\\x0Agus'"},
-      {"replay: a line break in an option", {TALMERK_REPLAY, "--x\ny"}, kLog, 2, "--x\\x0Ay"},
-      {"replay: a line break in the folder", {TALMERK_REPLAY, "--dir", "no\nsuch"}, kLog, 1,
-       "cannot enter no\\x0Asuch: No such file or directory"},
-      {"replay: a vertical tab in a key token", {TALMERK_REPLAY, "--keys", "UP NO\vPE"}, kLog, 2, "NO\\x0BPE"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Output out = c.out;
-    const int status = Wait(Spawn(c.argv, dir, Path("log"), [out] {
-                              int fds[2];
-                              if (out == kFullDisk) dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
-                              if (out == kReaderLeft && pipe(fds) == 0) {
-                                close(fds[0]);
-                                dup2(fds[1], STDOUT_FILENO);
-                              }
-                            }),
-                            10s);
-    EXPECT_EQ(status, c.status);
-    const std::string log = ReadFile("log");
-    EXPECT_TRUE(IsOneLine(log)) << log;
-    EXPECT_NE(log.find(c.says), std::string::npos) << log;
-  }
-}
-
-// Past the file-size limit a report is cut short, as on a full disk; the
-// program goes on, and the next report that fits is written whole.
-TEST_F(HostileProcess, ReplayGoesOnPastTheFileSizeLimit) {
-  std::filesystem::create_directories(Path("GAME_1"));
-  WriteUnits(Path("GAME_1/TALMERK.DAT"), 2700);
-  WriteSlot(2, Record(5, 5, 0, 1, 2) + Record(6, 7, 1, 0, 0));
-  Run("d");
-  const std::string slot1 = ReadFile("TALMERK!.TXT");
-  ASSERT_GT(slot1.size(), 10240u);
-  Run("2 d");
-  const std::string slot2 = ReadFile("TALMERK!.TXT");
-  struct Case {
-    const char* keys;
-    std::string report;
-  } cases[] = {{"d", slot1.substr(0, 10240)}, {"d 2 d", slot2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    std::filesystem::remove(Path("TALMERK!.TXT"));
-    EXPECT_EQ(Wait(Spawn({TALMERK_REPLAY, "--keys", c.keys}, dir, Path("log"), FileSizeLimit(10240)), 10s), 0);
-    EXPECT_EQ(ReadFile("log"), "");
-    EXPECT_TRUE(ReadFile("TALMERK!.TXT") == c.report);
-  }
-}
-
-// A relative screenshot path is taken from where the program was started;
-// a picture that cannot be written leaves no file and says why.
-TEST_F(HostileProcess, TheScreenshotGoesWhereItWasMeantOrNowhere) {
-  std::filesystem::create_directories(Path("start"));
-  std::filesystem::create_directories(Path("game"));
-  std::filesystem::create_directories(Path("game/GAME_1"));
-  const std::vector<std::uint8_t> save = Record(10, 10, 0, 1, 2);
-  WriteFile("game/GAME_1/TALMERK.DAT", save);
-  const std::string game = Path("game");
-  const std::string gone = Path("start/gone");
-  struct Case {
-    const char* what;
-    std::string screenshot;
-    std::function<void()> prepare;  // runs in the start directory
-    int status;
-    const char* says;  // in the one line of the message
-    bool replaced;     // start/shot.png is the new picture
-  } cases[] = {
-      {"relative, from the start directory", "shot.png", {}, 0, "", true},
-      {"relative, with the start directory gone", "GAME_1/TALMERK.DAT",
-       [gone] {
-         mkdir(gone.c_str(), 0755);
-         if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(126);
-       },
-       1, "GAME_1/TALMERK.DAT", false},
-      {"into a missing folder", Path("nowhere/shot.png"), {}, 1, "shot.png: No such file or directory", false},
-      {"past the file-size limit", "shot.png", FileSizeLimit(1024), 1, "shot.png: File too large", false},
-  };
-  std::uintmax_t pictureSize = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteFile("start/shot.png", {'o', 'l', 'd'});
-    const int status = Wait(Spawn({TALMERK_REPLAY, "--dir", game, "--keys", "RIGHT", "--screenshot", c.screenshot},
-                                  Path("start"), Path("log"), c.prepare),
-                            10s);
-    EXPECT_EQ(status, c.status);
-    const std::string log = ReadFile("log");
-    if (c.status == 0) {
-      EXPECT_EQ(log, "");
-    } else {
-      EXPECT_TRUE(IsOneLine(log)) << log;
-      EXPECT_NE(log.find(c.says), std::string::npos) << log;
-    }
-    EXPECT_TRUE(ReadFile("game/GAME_1/TALMERK.DAT") == std::string(save.begin(), save.end()));
-    EXPECT_FALSE(std::filesystem::exists(Path("game/shot.png")));
-    // No half-written picture is left anywhere, nor the old one replaced by one.
-    std::vector<std::string> start;
-    for (const auto& entry : std::filesystem::directory_iterator(Path("start")))
-      start.push_back(entry.path().filename().string());
-    EXPECT_EQ(start, std::vector<std::string>{"shot.png"});
-    const std::string shot = ReadFile("start/shot.png");
-    EXPECT_EQ(shot.substr(0, 4), c.replaced ? "\x89PNG" : "old");
-    if (c.replaced) pictureSize = shot.size();
-  }
-  EXPECT_GT(pictureSize, 1024u) << "the picture fits under the limit: that case proves nothing";
-}
-
-// A closed terminal does not cut a replay's report short.
-TEST_F(HostileProcess, ReplayFinishesItsRunOnAHangup) {
-  std::filesystem::create_directories(Path("GAME_1"));
-  WriteUnits(Path("GAME_1/TALMERK.DAT"), 200000);
-  Run("d");
-  const std::string whole = ReadFile("TALMERK!.TXT");
-  std::filesystem::remove(Path("TALMERK!.TXT"));
-  const pid_t replay = Spawn({TALMERK_REPLAY, "--keys", "d"}, dir, Path("log"));
-  const std::size_t written = WaitForBytes(Path("TALMERK!.TXT"));
-  kill(replay, SIGHUP);
-  EXPECT_GT(written, 0u);
-  EXPECT_LT(written, whole.size()) << "the hangup came after the report";
-  EXPECT_EQ(Wait(replay, 20s), 0);
-  const std::string report = ReadFile("TALMERK!.TXT");
-  EXPECT_EQ(report.size(), whole.size());
-  EXPECT_TRUE(report == whole);
-}
-
 // What the window shows at (row, column) once it shows text there, or
 // nothing when the window is gone.
 std::string Shown(Window window, int row, int column, const std::string& text) {
-  const std::vector<std::uint8_t> rgb = WaitForText(window, row, column, text);
+  const std::vector<std::uint8_t> rgb = WaitForText(x11, window, row, column, text);
   return rgb.empty() ? "" : TextOf(Indices(rgb).data(), row, column, static_cast<int>(text.size()));
 }
 
@@ -303,7 +45,7 @@ std::vector<std::uint8_t> WaitForPicture(Window window, std::chrono::millisecond
   const auto end = Clock::now() + limit;
   std::vector<std::uint8_t> rgb;
   do {
-    rgb = Grab(window);
+    rgb = Grab(x11, window).rgb;
     if (!rgb.empty() && test(rgb)) break;
     std::this_thread::sleep_for(10ms);
   } while (Clock::now() < end);
@@ -384,7 +126,7 @@ TEST_F(RealWindow, KeysGiveTheSameReportAndPictureAsReplay) {
   ASSERT_EQ(Command({"xdotool", "keyup", "Down"}), 0);
   ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "Left", "d"}), 0);
 
-  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "64");
+  const std::vector<std::uint8_t> shown = WaitForText(x11, window, 14, 60, "64");
   ASSERT_FALSE(shown.empty());
   const std::vector<std::uint8_t> indices = Indices(shown);
   const int downs = std::stoi(TextOf(indices.data(), 11, 29, 2));
@@ -402,7 +144,7 @@ TEST_F(RealWindow, KeysGiveTheSameReportAndPictureAsReplay) {
   keys += " LEFT d";
   ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", keys, "--screenshot", Path("replay.png")}), 0);
   EXPECT_EQ(ReadFile("TALMERK!.TXT"), report);
-  const std::vector<std::uint8_t> replayed = ReadPng(Path("replay.png"));
+  const std::vector<std::uint8_t> replayed = ReadPngRgb(Path("replay.png"));
   EXPECT_EQ(replayed.size(), shown.size());
   EXPECT_TRUE(replayed == shown) << "the window differs from the replay's screenshot";
 }
@@ -544,18 +286,18 @@ TEST_F(RealWindow, KeysReachTheViewerAsOnThePc) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(Command({"xdotool", "key", c.key}), 0);
-    const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, c.code);
+    const std::vector<std::uint8_t> shown = WaitForText(x11, window, 14, 60, c.code);
     EXPECT_EQ(TextOf(Indices(shown).data(), 14, 60, 2), c.code);
     // Between two cases a key that none of them shows, so that a key that
     // shows nothing leaves "3F" and fails.
     EXPECT_EQ(Command({"xdotool", "key", "question"}), 0);
-    WaitForText(window, 14, 60, "3F");
+    WaitForText(x11, window, 14, 60, "3F");
   }
   // With NumLock on the keypad types digits, and with Shift moves again.
   EXPECT_EQ(Command({"xdotool", "key", "Num_Lock", "KP_7"}), 0);
-  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "37")).data(), 14, 60, 2), "37");
+  EXPECT_EQ(TextOf(Indices(WaitForText(x11, window, 14, 60, "37")).data(), 14, 60, 2), "37");
   EXPECT_EQ(Command({"xdotool", "key", "KP_Home"}), 0);
-  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "47")).data(), 14, 60, 2), "47");
+  EXPECT_EQ(TextOf(Indices(WaitForText(x11, window, 14, 60, "47")).data(), 14, 60, 2), "47");
   EXPECT_EQ(Command({"xdotool", "key", "Num_Lock"}), 0);
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
@@ -572,7 +314,7 @@ TEST_F(RealWindow, AltReleasedInAnotherWindowDoesNotStick) {
   EXPECT_EQ(Command({"xdotool", "keyup", "alt"}), 0);
   EXPECT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
   EXPECT_EQ(Command({"xdotool", "key", "x"}), 0);
-  EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, "78")).data(), 14, 60, 2), "78");  // not Alt+X
+  EXPECT_EQ(TextOf(Indices(WaitForText(x11, window, 14, 60, "78")).data(), 14, 60, 2), "78");  // not Alt+X
   XDestroyWindow(x11, other);
   XSync(x11, False);
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
@@ -584,7 +326,7 @@ TEST_F(RealWindow, TheKeyboardLayoutDecidesTheCharacter) {
   const pid_t talmerk = StartTalmerk();
   // On a German keyboard y is where z is on an American one.
   EXPECT_EQ(Command({"xdotool", "key", "y"}), 0);
-  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "79");
+  const std::vector<std::uint8_t> shown = WaitForText(x11, window, 14, 60, "79");
   EXPECT_EQ(TextOf(Indices(shown).data(), 14, 60, 2), "79");
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
@@ -598,11 +340,11 @@ TEST_F(RealWindow, AFolderArgumentIsWhereItLooks) {
   ASSERT_NE(window, 0u);
   EXPECT_EQ(WindowName(x11, window), "TALMERK - " + dir);
   ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
-  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "33");
+  const std::vector<std::uint8_t> shown = WaitForText(x11, window, 14, 60, "33");
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
-  EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
+  EXPECT_TRUE(ReadPngRgb(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
 }
 
 TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
@@ -614,7 +356,7 @@ TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
   EXPECT_EQ(WindowName(x11, window), "TALMERK - " + empty + " (no save folders here)");
   // A slot folder the game makes later takes the hint away, without a key.
   std::filesystem::create_directory(empty + "/game_4");
-  EXPECT_EQ(WaitForTitle(window, "TALMERK - " + empty), "TALMERK - " + empty);
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + empty), "TALMERK - " + empty);
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
@@ -655,16 +397,16 @@ TEST_F(RealWindow, TheNumberRowGivesItsDigitsOnEveryLayout) {
       std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
       command.insert(command.end(), press.keys.begin(), press.keys.end());
       EXPECT_EQ(Command(command), 0);
-      EXPECT_EQ(TextOf(Indices(WaitForText(window, 14, 60, press.code)).data(), 14, 60, 2), press.code);
+      EXPECT_EQ(TextOf(Indices(WaitForText(x11, window, 14, 60, press.code)).data(), 14, 60, 2), press.code);
       // A Tab after each, so that a key that shows nothing cannot pass.
       EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
-      shown = WaitForText(window, 14, 60, "9 ");
+      shown = WaitForText(x11, window, 14, 60, "9 ");
       tokens += std::string(press.token) + " TAB ";
     }
     EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
     EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
     ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", tokens, "--screenshot", Path("replay.png")}), 0);
-    EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
+    EXPECT_TRUE(ReadPngRgb(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
   }
   EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
 }
@@ -690,10 +432,10 @@ TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
   ASSERT_NE(window, 0u);
   EXPECT_EQ(WindowName(x11, window), "TALMERK - ~");
   ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
-  WaitForText(window, 14, 60, "33");
+  WaitForText(x11, window, 14, 60, "33");
   ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
-  const std::string saved = WaitForTitle(window, "TALMERK - screenshot saved as ~/Bilder/", false);
-  EXPECT_EQ(TextOf(Indices(Grab(window)).data(), 14, 60, 2), "33") << "PrintScreen reached the viewer";
+  const std::string saved = WaitForTitle(x11, window, "TALMERK - screenshot saved as ~/Bilder/", false);
+  EXPECT_EQ(TextOf(Indices(Grab(x11, window).rgb).data(), 14, 60, 2), "33") << "PrintScreen reached the viewer";
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(Path("Bilder")))
     files.push_back(entry.path().filename().string());
@@ -703,10 +445,10 @@ TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
 
   pictures("gone");
   ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
-  const std::string failed = WaitForTitle(window, "TALMERK - screenshot not saved: ~/gone/talmerk-", false);
+  const std::string failed = WaitForTitle(x11, window, "TALMERK - screenshot not saved: ~/gone/talmerk-", false);
   EXPECT_TRUE(failed.ends_with(".png: No such file or directory")) << failed;
   ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);
-  EXPECT_EQ(WaitForTitle(window, "TALMERK - ~"), "TALMERK - ~");
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - ~"), "TALMERK - ~");
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 
@@ -724,7 +466,7 @@ TEST_F(RealWindow, ADropStartsTheViewerAgainInItsGameFolder) {
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
   ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
-  WaitForText(window, 14, 60, "33");
+  WaitForText(x11, window, 14, 60, "33");
   struct Case {
     std::string dropped, folder;
   } cases[] = {
@@ -735,19 +477,19 @@ TEST_F(RealWindow, ADropStartsTheViewerAgainInItsGameFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped);
     ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", c.folder, "--screenshot", Path("replay.png")}), 0);
-    const std::vector<std::uint8_t> expected = ReadPng(Path("replay.png"));
+    const std::vector<std::uint8_t> expected = ReadPngRgb(Path("replay.png"));
     EXPECT_TRUE(DropFile(x11, window, c.dropped)) << "the drop was not taken";
-    EXPECT_EQ(WaitForTitle(window, "TALMERK - " + c.folder), "TALMERK - " + c.folder);
+    EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + c.folder), "TALMERK - " + c.folder);
     std::vector<std::uint8_t> shown;
     for (const auto end = Clock::now() + 10s; Clock::now() < end && shown != expected;
          std::this_thread::sleep_for(20ms))
-      shown = Grab(window);
+      shown = Grab(x11, window).rgb;
     EXPECT_TRUE(shown == expected) << "the window differs from the replay started there";
   }
   EXPECT_TRUE(DropFile(x11, window, Path("notes.txt")));
-  EXPECT_EQ(WaitForTitle(window, "TALMERK - notes.txt is no game folder"), "TALMERK - notes.txt is no game folder");
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - notes.txt is no game folder"), "TALMERK - notes.txt is no game folder");
   ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);  // the folder of the last drop that was one
-  EXPECT_EQ(WaitForTitle(window, "TALMERK - " + other), "TALMERK - " + other);
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + other), "TALMERK - " + other);
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
@@ -759,7 +501,7 @@ TEST_F(RealWindow, AClickOnACellIsTheReplaysClickAndTheArrowsThatWalkThere) {
   // left and right, 50 above and below.
   ASSERT_EQ(Command({"xdotool", "windowsize", "--sync", std::to_string(window), "1400", "800"}), 0);
   ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
-  WaitForText(window, 14, 60, "33");
+  WaitForText(x11, window, 14, 60, "33");
   const auto click = [this](int windowX, int windowY) {
     EXPECT_EQ(Command({"xdotool", "mousemove", "--sync", "--window", std::to_string(window), std::to_string(windowX),
                        std::to_string(windowY), "click", "1"}),
@@ -778,7 +520,7 @@ TEST_F(RealWindow, AClickOnACellIsTheReplaysClickAndTheArrowsThatWalkThere) {
             0);
   // A key after the clicks shows when all of them are through.
   ASSERT_EQ(Command({"xdotool", "key", "question"}), 0);
-  const std::vector<std::uint8_t> shown = WaitForText(window, 14, 60, "3F");
+  const std::vector<std::uint8_t> shown = WaitForText(x11, window, 14, 60, "3F");
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(TextOf(Indices(shown).data(), 11, 25, 13), "40  20  2    ");
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
@@ -790,14 +532,14 @@ TEST_F(RealWindow, AClickOnACellIsTheReplaysClickAndTheArrowsThatWalkThere) {
   for (const std::string& keys : {std::string("3 CLICK:120,130 CLICK:270,90 ?"), arrows + " ?"}) {
     SCOPED_TRACE(keys.substr(0, 30));
     ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", keys, "--screenshot", Path("replay.png")}), 0);
-    EXPECT_TRUE(ReadPng(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
+    EXPECT_TRUE(ReadPngRgb(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
   }
 }
 
 TEST_F(RealWindow, ASavedSlotIsOnTheScreenWithinASecondAndABurstLoadsOnce) {
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
-  const std::vector<std::uint8_t> before = WaitForText(window, 3, 58, "->1");
+  const std::vector<std::uint8_t> before = WaitForText(x11, window, 3, 58, "->1");
   ASSERT_FALSE(before.empty());
 
   // A save in five writes, each well within the quiet time after the one
@@ -819,7 +561,7 @@ TEST_F(RealWindow, ASavedSlotIsOnTheScreenWithinASecondAndABurstLoadsOnce) {
     written = true;
   });
   std::vector<std::vector<std::uint8_t>> pictures;
-  while (!written) pictures.push_back(Grab(window));
+  while (!written) pictures.push_back(Grab(x11, window).rgb);
   game.join();
   std::vector<std::uint8_t> previous;
   const std::vector<std::uint8_t> shown = WaitForPicture(window, 1s, [&](const std::vector<std::uint8_t>& rgb) {
@@ -832,7 +574,7 @@ TEST_F(RealWindow, ASavedSlotIsOnTheScreenWithinASecondAndABurstLoadsOnce) {
 
   // Another half second of pictures: nothing more is loaded.
   const auto calm = Clock::now() + 500ms;
-  while (Clock::now() < calm) pictures.push_back(Grab(window));
+  while (Clock::now() < calm) pictures.push_back(Grab(x11, window).rgb);
   // Idle again: no processor time goes by while nothing happens.
   const long ticks = CpuTicks(talmerk);
   std::this_thread::sleep_for(1s);
@@ -841,7 +583,7 @@ TEST_F(RealWindow, ASavedSlotIsOnTheScreenWithinASecondAndABurstLoadsOnce) {
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 
   ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--screenshot", Path("replay.png")}), 0);
-  const std::vector<std::uint8_t> replayed = ReadPng(Path("replay.png"));
+  const std::vector<std::uint8_t> replayed = ReadPngRgb(Path("replay.png"));
   EXPECT_TRUE(replayed == shown) << "the window differs from the replay on the new file";
   // A picture seen twice in a row that is neither the old screen nor the new
   // one is a load of a part of the save.
@@ -854,9 +596,9 @@ TEST_F(RealWindow, ASavedSlotIsOnTheScreenWithinASecondAndABurstLoadsOnce) {
 TEST_F(RealWindow, ASlotFolderMadeLaterInAnyCaseIsWatched) {
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
-  WaitForText(window, 3, 58, "->1");
+  WaitForText(x11, window, 3, 58, "->1");
   const auto expectRow10 = [this](const std::string& text) {
-    const std::vector<std::uint8_t> shown = WaitForText(window, 12, 58, text);
+    const std::vector<std::uint8_t> shown = WaitForText(x11, window, 12, 58, text);
     EXPECT_EQ(TextOf(Indices(shown).data(), 12, 58, static_cast<int>(text.size())), text);
   };
   std::filesystem::create_directory(Path("game_10"));

@@ -3,13 +3,13 @@
 // CI's Windows stage: TALMERK_EXE names the program, WINEPREFIX a prefix
 // made for the run.
 #include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+#include "tests/png_reader.h"
 #include "tests/x_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -67,56 +67,10 @@ Window WaitForTalmerkWindow() {
   return 0;
 }
 
-struct Picture {
-  int scale = 0, left = 0, top = 0;
-  std::vector<std::uint8_t> rgb;  // 640 by 350, scaled back down; empty if not a whole enlargement
-};
-
-Picture Grab(Window window) {
-  Picture picture;
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(x11, window, &attributes)) return picture;
-  const int scale = std::min(attributes.width / kScreenWidth, attributes.height / kScreenHeight);
-  if (scale < 1) return picture;
-  XImage* image = XGetImage(x11, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (!image) return picture;
-  picture.scale = scale;
-  picture.left = (attributes.width - kScreenWidth * scale) / 2;
-  picture.top = (attributes.height - kScreenHeight * scale) / 2;
-  bool uniform = true;
-  for (int y = 0; y < kScreenHeight && uniform; ++y)
-    for (int x = 0; x < kScreenWidth && uniform; ++x) {
-      const int atX = picture.left + x * scale, atY = picture.top + y * scale;
-      const unsigned long pixel = XGetPixel(image, atX, atY);
-      for (int dy = 0; dy < scale; ++dy)
-        for (int dx = 0; dx < scale; ++dx) uniform = uniform && XGetPixel(image, atX + dx, atY + dy) == pixel;
-      picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
-      picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
-      picture.rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
-    }
-  // The border is black all round.
-  for (int x = 0; x < attributes.width && uniform && picture.left > 0; ++x)
-    uniform = XGetPixel(image, x, attributes.height / 2) == 0 || (x >= picture.left && x < attributes.width - picture.left);
-  XDestroyImage(image);
-  if (!uniform) picture.rgb.clear();
-  return picture;
-}
-
 // The file's bytes, or "<missing>".
 std::string WholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
-}
-
-std::vector<std::uint8_t> ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  return rgb;
 }
 
 // Waits until the window shows expected; returns how long that took, or -1 s.
@@ -124,7 +78,7 @@ std::chrono::milliseconds WaitForPicture(Window window, const std::vector<std::u
                                          std::chrono::milliseconds limit = 10s) {
   const auto start = Clock::now();
   while (Clock::now() - start < limit) {
-    if (Grab(window).rgb == expected)
+    if (Grab(x11, window).rgb == expected)
       return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     std::this_thread::sleep_for(10ms);
   }
@@ -190,7 +144,7 @@ class WineWindow : public ScratchGame {
                          "/dev/null"),
                    20s),
               0);
-    const std::vector<std::uint8_t> rgb = ReadPng(copy + "/shot.png");
+    const std::vector<std::uint8_t> rgb = ReadPngRgb(copy + "/shot.png");
     if (report) *report = WholeFile(copy + "/TALMERK!.TXT");
     if (png) *png = WholeFile(copy + "/shot.png");
     std::filesystem::remove_all(copy);
@@ -199,7 +153,7 @@ class WineWindow : public ScratchGame {
 
   // The centre of screen pixel (x, y) in the window.
   void Click(int x, int y) {
-    const Picture shown = Grab(window);
+    const Picture shown = Grab(x11, window);
     ASSERT_GT(shown.scale, 0);
     const int atX = shown.left + x * shown.scale + shown.scale / 2;
     const int atY = shown.top + y * shown.scale + shown.scale / 2;
@@ -258,7 +212,7 @@ TEST_F(WineWindow, ASlotFileRewrittenWhileShownIsOnTheScreenWithinASecond) {
     std::filesystem::copy_file(copy + "/GAME_5/TALMERK.DAT", copy + "/GAME_3/TALMERK.DAT",
                                std::filesystem::copy_options::overwrite_existing);
   });
-  ASSERT_NE(Grab(window).rgb, expected);
+  ASSERT_NE(Grab(x11, window).rgb, expected);
   {
     std::ofstream out(Path("GAME_3/TALMERK.DAT"), std::ios::binary | std::ios::trunc);
     for (std::size_t at = 0; at < units.size(); at += 140) {
@@ -285,24 +239,10 @@ TEST_F(WineWindow, ASlotFileRewrittenWhileShownIsOnTheScreenWithinASecond) {
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 
-// The key-code readout after the key help.
-std::string KeyCode(Window window) {
-  const Picture shown = Grab(window);
-  if (shown.rgb.empty()) return "";
-  std::vector<std::uint8_t> indices(shown.rgb.size() / 3, 0);
-  for (std::size_t i = 0; i < indices.size(); ++i)
-    for (std::uint8_t c = 0; c < 16; ++c)
-      if (kPalette[c].r == shown.rgb[3 * i] && kPalette[c].g == shown.rgb[3 * i + 1] &&
-          kPalette[c].b == shown.rgb[3 * i + 2])
-        indices[i] = c;
-  return TextOf(indices.data(), 14, 60, 2);
-}
-
+// The key-code readout after the key help, once it shows code.
 std::string WaitForKeyCode(Window window, const std::string& code) {
-  const auto end = Clock::now() + 5s;
-  std::string shown;
-  while ((shown = KeyCode(window)) != code && Clock::now() < end) std::this_thread::sleep_for(20ms);
-  return shown;
+  const std::vector<std::uint8_t> rgb = WaitForText(x11, window, 14, 60, code);
+  return rgb.empty() ? "" : TextOf(Indices(rgb).data(), 14, 60, 2);
 }
 
 TEST_F(WineWindow, KeysReachTheViewerAsOnThePc) {
@@ -390,17 +330,15 @@ TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
   StartTalmerk();
   ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "4", "Right", "Print"}), 0);
   // The title says so once the file is written and closed.
-  for (const auto end = Clock::now() + 10s;
-       WindowName(x11, window).find("screenshot saved as ") == std::string::npos && Clock::now() < end;)
-    std::this_thread::sleep_for(20ms);
-  EXPECT_NE(WindowName(x11, window).find("screenshot saved as "), std::string::npos) << WindowName(x11, window);
+  const std::string title = WaitForTitle(x11, window, "TALMERK - screenshot saved as ", false);
+  EXPECT_EQ(title.rfind("TALMERK - screenshot saved as ", 0), 0u) << title;
   const std::vector<std::filesystem::path> saved = shots();
   ASSERT_EQ(saved.size(), 1u);
   const std::string name = saved[0].filename().string();
   EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS.png").size()) << name;
   EXPECT_NE(WindowName(x11, window).find(name), std::string::npos) << WindowName(x11, window);
   std::string replayed;
-  EXPECT_EQ(ReadPng(saved[0].string()), Replay("4 RIGHT", nullptr, {}, &replayed));
+  EXPECT_EQ(ReadPngRgb(saved[0].string()), Replay("4 RIGHT", nullptr, {}, &replayed));
   // The one encoder of every build: the very bytes of the replay's file.
   EXPECT_TRUE(WholeFile(saved[0].string()) == replayed) << "not the replay's file byte for byte";
   // The next key gives the title back.
@@ -421,9 +359,7 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
   EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + " (no save folders here)");
   // A slot folder the game makes later takes the note away, without a key.
   std::filesystem::create_directory(Path("empty/game_4"));
-  const auto end = Clock::now() + 5s;
-  while (WindowName(x11, window) != "TALMERK - " + folder && Clock::now() < end) std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder);
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + folder), "TALMERK - " + folder);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 
   // From elsewhere, pointed at the game folder: its slots are shown.
@@ -461,9 +397,7 @@ TEST_F(WineWindow, ADropStartsTheViewerAgainInItsGameFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped);
     EXPECT_TRUE(DropFile(x11, window, c.dropped)) << "the drop was not taken";
-    const auto end = Clock::now() + 5s;
-    while (WindowName(x11, window) != c.title && Clock::now() < end) std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(WindowName(x11, window), c.title);
+    EXPECT_EQ(WaitForTitle(x11, window, c.title), c.title);
   }
   EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
@@ -473,7 +407,7 @@ TEST_F(WineWindow, AltEnterCoversTheScreenAndComesBack) {
   StartTalmerk();
   const std::vector<std::uint8_t> start = Replay("");
   ASSERT_GE(WaitForPicture(window, start).count(), 0);
-  ASSERT_EQ(Grab(window).scale, 2);  // on 1600 by 1000, three times is too wide
+  ASSERT_EQ(Grab(x11, window).scale, 2);  // on 1600 by 1000, three times is too wide
   ASSERT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);
   auto sized = [&](int width, int height) {
     const auto end = Clock::now() + 5s;
@@ -490,7 +424,7 @@ TEST_F(WineWindow, AltEnterCoversTheScreenAndComesBack) {
   window = sized(1600, 1000);
   ASSERT_NE(window, 0u);
   EXPECT_GE(WaitForPicture(window, start).count(), 0) << "the picture is not shown whole";
-  const Picture covering = Grab(window);
+  const Picture covering = Grab(x11, window);
   EXPECT_EQ(covering.scale, 2);
   EXPECT_EQ(covering.left, (1600 - 1280) / 2);
   ASSERT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);

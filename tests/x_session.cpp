@@ -1,6 +1,9 @@
+// GoogleTest before Xlib, whose macros clash with it.
+#include "tests/session.h"
 #include "tests/x_session.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,8 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <thread>
+
+#include "platform/backend.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -199,4 +207,88 @@ bool DropFile(Display* x11, Window target, const std::string& path) {
   XDestroyWindow(x11, source);
   XFlush(x11);
   return finished;
+}
+
+std::function<void()> FileSizeLimit(rlim_t bytes) {
+  return [bytes] {
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+}
+
+std::size_t WaitForBytes(const std::string& path) {
+  const auto end = Clock::now() + 10s;
+  struct stat status;
+  while (Clock::now() < end) {
+    if (stat(path.c_str(), &status) == 0 && status.st_size > 0) return static_cast<std::size_t>(status.st_size);
+    std::this_thread::sleep_for(1ms);
+  }
+  return 0;
+}
+
+bool IsOneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' &&
+         std::none_of(text.begin(), text.end() - 1, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+Picture Grab(Display* x11, Window window) {
+  Picture picture;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x11, window, &attributes)) return picture;
+  const int scale = std::min(attributes.width / kScreenWidth, attributes.height / kScreenHeight);
+  if (scale < 1) return picture;
+  XImage* image = XGetImage(x11, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return picture;
+  picture.scale = scale;
+  picture.left = (attributes.width - kScreenWidth * scale) / 2;
+  picture.top = (attributes.height - kScreenHeight * scale) / 2;
+  bool uniform = true;
+  for (int y = 0; y < kScreenHeight && uniform; ++y)
+    for (int x = 0; x < kScreenWidth && uniform; ++x) {
+      const int atX = picture.left + x * scale, atY = picture.top + y * scale;
+      const unsigned long pixel = XGetPixel(image, atX, atY);
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx) uniform = uniform && XGetPixel(image, atX + dx, atY + dy) == pixel;
+      picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
+      picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
+      picture.rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
+    }
+  // The border is black all round.
+  for (int x = 0; x < attributes.width && uniform && picture.left > 0; ++x)
+    uniform = XGetPixel(image, x, attributes.height / 2) == 0 || (x >= picture.left && x < attributes.width - picture.left);
+  XDestroyImage(image);
+  if (!uniform) picture.rgb.clear();
+  return picture;
+}
+
+std::vector<std::uint8_t> Indices(const std::vector<std::uint8_t>& rgb) {
+  std::vector<std::uint8_t> indices(rgb.size() / 3, 0);
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    for (std::uint8_t c = 0; c < 16; ++c)
+      if (kPalette[c].r == rgb[3 * i] && kPalette[c].g == rgb[3 * i + 1] && kPalette[c].b == rgb[3 * i + 2])
+        indices[i] = c;
+  return indices;
+}
+
+std::vector<std::uint8_t> WaitForText(Display* x11, Window window, int row, int column, const std::string& text) {
+  const auto end = Clock::now() + 10s;
+  std::vector<std::uint8_t> rgb;
+  while (Clock::now() < end) {
+    rgb = Grab(x11, window).rgb;
+    if (!rgb.empty() && TextOf(Indices(rgb).data(), row, column, static_cast<int>(text.size())) == text) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return rgb;
+}
+
+std::string WaitForTitle(Display* x11, Window window, const std::string& expected, bool whole) {
+  const auto end = Clock::now() + 10s;
+  std::string title;
+  while (Clock::now() < end) {
+    title = WindowName(x11, window);
+    if (whole ? title == expected : title.rfind(expected, 0) == 0) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return title;
 }

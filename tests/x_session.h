@@ -1,10 +1,12 @@
 #pragma once
-// Programs on a private X server: starting the server, spawning programs on
-// it, finding their windows.
+// Programs as processes and on a private X server: starting the server,
+// spawning programs on it, finding their windows and reading their pictures.
 #include <X11/Xlib.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,3 +35,27 @@ Window WaitForWindowOf(Display* x11, pid_t pid);
 // Drags path onto the middle of target and drops it there, as a file manager
 // does (the XDND protocol, version 5); true once the target says it is done.
 bool DropFile(Display* x11, Window target, const std::string& path);
+
+// What ulimit -f does in a shell, for Spawn's prepare: no file may grow past
+// bytes.
+std::function<void()> FileSizeLimit(rlim_t bytes);
+// Waits until the file at path has something in it; its size then, or 0.
+std::size_t WaitForBytes(const std::string& path);
+// One line of text, ended by a line break, without any other control character.
+bool IsOneLine(const std::string& text);
+
+// A window's picture: the screen's 640 by 350 pixels as RGB, scaled back
+// down from the window, where it stands centred on black at a whole scale;
+// rgb is empty when the window shows no such picture.
+struct Picture {
+  int scale = 0, left = 0, top = 0;
+  std::vector<std::uint8_t> rgb;
+};
+Picture Grab(Display* x11, Window window);
+// The colour indices of an RGB picture of the 16 colours, for reading its text.
+std::vector<std::uint8_t> Indices(const std::vector<std::uint8_t>& rgb);
+// Waits until the window shows text at (row, column); returns the last picture.
+std::vector<std::uint8_t> WaitForText(Display* x11, Window window, int row, int column, const std::string& text);
+// Waits until the window's title is expected, or with whole false starts with
+// it; returns the last title.
+std::string WaitForTitle(Display* x11, Window window, const std::string& expected, bool whole = true);
