@@ -10,7 +10,7 @@
 struct PcKey {
   enum class Kind : std::uint8_t {
     kFixed,      // gives plain whatever the modifiers: the grey keys and the function keys
-    kKeypad,     // as kFixed, but the layout types its digit while NumLock is on and Shift is not held
+    kKeypad,     // as kFixed, but its digit where the system types one (NumLock, or Shift without it)
     kControl,    // Esc, Backspace, Tab, Enter: plain, or withCtrl or withAlt
     kLayout,     // the layout's character; with Ctrl a letter's control code or withCtrl, with Alt withAlt
     kNumberRow,  // as kLayout, but its digit (plain) where the layout types no digit on it unshifted

@@ -19,6 +19,8 @@ calls() {
 }
 few=$(calls 50)
 many=$(calls 100)
+# A replay that did not run counts nothing, which would pass.
+[ "${few:-0}" -gt 0 ] || { echo "no system calls counted: the replay did not run"; exit 1; }
 per_key=$(( (many - few) / 50 ))
 echo "system calls per slot key: $per_key (limit $limit)"
 [ "$per_key" -le "$limit" ]
