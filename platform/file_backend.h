@@ -1,31 +1,54 @@
 #pragma once
-// What each file-services backend gives the shared file code, and takes from it.
+// Between the file services every system shares (file_services.cpp: the
+// handles, a buffer per handle, the texts and numbers written, the stamps)
+// and each system's own files, which give only what follows.
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/files.h"
 
-// Defined by each backend: the write buffer of a file open for writing,
-// whose first used bytes wait to be written; false for any other handle.
-struct WriteBuffer {
-  std::uint8_t* bytes;
-  std::size_t capacity;
-  std::size_t* used;
+inline constexpr unsigned kMaxFiles = 8;
+// One RdBin of any count fits the buffer.
+inline constexpr std::size_t kFileBufferSize = 65536;
+
+// What a system tells of a file it opened.
+struct HostFileInfo {
+  bool haveTime = false;
+  std::int64_t modified = 0;  // seconds after 1970-01-01 00:00:00 UTC
 };
-bool WriteBufferOf(FileHandle handle, WriteBuffer& buffer);
-// Hands the waiting bytes to the system and empties the buffer; a failed
-// write drops them and all that follow, silently.
-void FlushWrites(FileHandle handle);
+
+// ---- Defined by each system, for the file of handle number slot ----
+
+// The regular file of a DOS name, for reading; false if there is none, or
+// it is anything but a regular file (a folder, a FIFO, a device), which
+// could block or never end. Nothing need be opened before the first read.
+bool HostOpenRead(unsigned slot, std::span<const char> name, HostFileInfo& info);
+// The file of a DOS name, created, or an existing one cut to length 0.
+bool HostCreate(unsigned slot, std::span<const char> name, HostFileInfo& info);
+// Up to count bytes of the file from offset on: how many came (fewer only
+// at its end), -1 on an error.
+std::int64_t HostRead(unsigned slot, std::int64_t offset, std::uint8_t* bytes, std::size_t count);
+// Writes at the end of what was written: how many bytes went, -1 on an error.
+std::int64_t HostWrite(unsigned slot, const std::uint8_t* bytes, std::size_t count);
+void HostClose(unsigned slot);
+// The first byte at or after offset that the file system stores (data), and
+// where that stored run ends (dataEnd, INT64_MAX for the end of the file):
+// the bytes between offset and data are a hole, zero without being stored.
+// False where the system cannot tell, or nothing lies after offset.
+bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::int64_t& dataEnd);
 
 // A moment as the local clock shows it.
 struct LocalTime {
   int year, month, day, hour, minute, second;
 };
-// Defined by each backend: the local time of the instant that lies seconds
-// after 1970-01-01 00:00:00 UTC, with the daylight-saving rule in force at
-// that instant, not today's; false if the system cannot tell.
+// The local time of the instant that lies seconds after 1970-01-01 00:00:00
+// UTC, with the daylight-saving rule in force at that instant, not today's;
+// false if the system cannot tell.
 bool LocalTimeOf(std::int64_t seconds, LocalTime& local);
 
-// Shared: the stamp of a file whose time is seconds after 1970-01-01
-// 00:00:00 UTC, its local time fitted into the FAT range; false, stamp
-// untouched, if the local time is not known.
+// ---- Shared ----
+
+// The stamp of a file whose time is seconds after 1970-01-01 00:00:00 UTC,
+// its local time fitted into the FAT range; false, stamp untouched, if the
+// local time is not known.
 bool FileTimeStamp(std::int64_t seconds, StampRecord& stamp);
