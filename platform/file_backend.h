@@ -4,6 +4,7 @@
 // and each system's own files, which give only what follows.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/files.h"
 
@@ -31,6 +32,11 @@ std::int64_t HostRead(unsigned slot, std::int64_t offset, std::uint8_t* bytes, s
 // Writes at the end of what was written: how many bytes went, -1 on an error.
 std::int64_t HostWrite(unsigned slot, const std::uint8_t* bytes, std::size_t count);
 void HostClose(unsigned slot);
+// Why the last HostCreate failed, for the user: the system's words (UTF-8),
+// or kLinkNotFollowed where the name was a symbolic link, which HostCreate
+// never follows.
+std::string WhyCreateFailed();
+inline constexpr char kLinkNotFollowed[] = "a link, which is not followed";
 // The first byte at or after offset that the file system stores (data), and
 // where that stored run ends (dataEnd, INT64_MAX for the end of the file):
 // the bytes between offset and data are a hole, zero without being stored.

@@ -44,6 +44,13 @@ struct InputEvent {
 // without using the processor, and returns it.
 InputEvent ReadInput();
 
+// What came of the user's call for the report (the key D), for a display
+// that can say so beside the screen, as a window's title: begun in the file
+// of this name in the current directory, not created there (the file
+// services know why), or not begun, the folder holding no save folders.
+enum class ReportStart : std::uint8_t { kBegun, kNotCreated, kNoSaveFolders };
+void TellReportStart(std::span<const char> name, ReportStart start);
+
 // Asks for a kFilesChanged event with bit tag (0 to 15) set whenever the file
 // of this name, or a folder on its way, is written, created, removed or
 // renamed. Where that cannot be watched, nothing is ever reported.

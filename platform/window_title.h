@@ -1,7 +1,8 @@
 #pragma once
 // The window's title: "TALMERK - " and where the viewer looks, with a hint
-// when that folder holds no slot folder; or for a while a notice instead.
-// Texts are UTF-8.
+// when that folder holds no slot folder; or for a while a notice instead,
+// such as what came of the key D (TellReportStart, screen.h). Texts are
+// UTF-8.
 #include <string>
 
 // Given by each window backend: the current folder as its system shows it,

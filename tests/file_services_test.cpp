@@ -181,7 +181,8 @@ TEST_F(FileServices, CreateTruncatesTheEntryFoundOrCreatesTheNameAsGiven) {
 
 #ifndef _WIN32  // /dev/full
 TEST_F(FileServices, FailedWritesAreDroppedQuietly) {
-  ASSERT_EQ(symlink("/dev/full", Path("full").c_str()), 0);
+  // /dev/full itself: Create follows no link to it.
+  std::filesystem::current_path("/dev");
   const FileHandle handle = Create("full");
   ASSERT_NE(handle, kNoFile);
   for (int i = 0; i < 10000; ++i) WrText(handle, "0123456789");
@@ -190,6 +191,7 @@ TEST_F(FileServices, FailedWritesAreDroppedQuietly) {
   const FileHandle again = Create("full");
   EXPECT_NE(again, kNoFile);
   Close(again);
+  std::filesystem::current_path(dir);
 }
 #endif
 

@@ -76,4 +76,45 @@ TEST_F(Report, AReportThatCannotBeWrittenChangesNothingElse) {
   EXPECT_EQ(FinalScreenCopy(), without);
 }
 
+// A report that no load could ever fill is not begun: in a folder without
+// save folders D leaves no file. One slot folder is enough, as the game may
+// save there later.
+TEST_F(Report, NoneWhereNoSaveFolderIs) {
+  WriteFile("GAME_11", {});
+  Run("d 1 d");
+  EXPECT_EQ(ReadFile("TALMERK!.TXT"), "<missing>");
+  std::filesystem::create_directory(Path("game_7"));
+  Run("d");
+  EXPECT_EQ(ReadFile("TALMERK!.TXT"), "");
+}
+
+// A link named like the report, in any case, is never followed: what it
+// points to stays as it was, a dangling one creates nothing, and the link
+// stays. Links to slot folders and slot files are read as ever.
+TEST_F(Report, NeverWrittenThroughALink) {
+  std::filesystem::create_directories(Path("saves/slot"));
+  WriteFile("saves/slot/TALMERK.DAT", Record(10, 10, 0, 1, 2));
+  std::filesystem::create_directory_symlink(Path("saves/slot"), Path("GAME_1"));
+  std::filesystem::create_directory(Path("GAME_2"));
+  std::filesystem::create_symlink(Path("saves/slot/TALMERK.DAT"), Path("GAME_2/TALMERK.DAT"));
+  Run("2 d");
+  const std::string report = " 10 10  0 FOE(  2) ->   4 - live alien\r\n";
+  ASSERT_EQ(ReadFile("TALMERK!.TXT"), report);
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  const std::vector<std::uint8_t> shown = FinalScreenCopy();
+
+  WriteFile("saves/notes.txt", {'k', 'e', 'e', 'p'});
+  for (const char* link : {"TALMERK!.TXT", "talmerk!.txt", "Talmerk!.Txt"})
+    for (const char* target : {"saves/notes.txt", "saves/new.txt"}) {
+      SCOPED_TRACE(std::string(link) + " -> " + target);
+      std::filesystem::create_symlink(Path(target), Path(link));
+      Run("2 d");
+      EXPECT_EQ(FinalScreenCopy(), shown);
+      EXPECT_EQ(ReadFile("saves/notes.txt"), "keep");
+      EXPECT_FALSE(std::filesystem::exists(Path("saves/new.txt")));
+      EXPECT_TRUE(std::filesystem::is_symlink(Path(link)));
+      std::filesystem::remove(Path(link));
+    }
+}
+
 }  // namespace

@@ -102,6 +102,8 @@ void ScratchGame::SetUp() {
   char pattern[] = "/tmp/talmerk-test-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   dir = pattern;
+  // The programs a test starts keep their settings here, not in the user's.
+  setenv("XDG_CONFIG_HOME", Path(".config").c_str(), 1);
 }
 #endif
 

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -345,6 +347,47 @@ TEST_F(RealWindow, AFolderArgumentIsWhereItLooks) {
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
   ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
   EXPECT_TRUE(ReadPngRgb(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
+}
+
+// D says in the title where the report is being written, or why it is not,
+// until the next key.
+TEST_F(RealWindow, TheTitleSaysWhatCameOfD) {
+  std::filesystem::create_directory(Path("empty"));
+  pid_t talmerk = StartTalmerk({}, "", HeldToPermissions);
+  ASSERT_NE(window, 0u);
+  const std::string report = Path("TALMERK!.TXT");
+  const auto titleAfter = [this](const char* key, const std::string& title, bool whole = true) {
+    EXPECT_EQ(Command({"xdotool", "key", key}), 0);
+    return WaitForTitle(x11, window, title, whole);
+  };
+  EXPECT_EQ(titleAfter("d", "TALMERK - report being written to " + report),
+            "TALMERK - report being written to " + report);
+  EXPECT_EQ(titleAfter("Tab", "TALMERK - " + dir), "TALMERK - " + dir);
+  EXPECT_NE(ReadFile("TALMERK!.TXT"), "");
+
+  std::filesystem::remove(report);
+  std::filesystem::create_symlink(Path("elsewhere.txt"), report);
+  const std::string link = "TALMERK - report not written: " + report + ": a link, which is not followed";
+  EXPECT_EQ(titleAfter("d", link), link);
+  EXPECT_EQ(titleAfter("Tab", "TALMERK - " + dir), "TALMERK - " + dir);
+  std::filesystem::remove(report);
+  {
+    ReadOnlyFolder readOnly(dir);
+    const std::string refused = titleAfter("d", "TALMERK - report not written: " + report + ": ", false);
+    EXPECT_TRUE(refused.ends_with(std::strerror(EACCES)) || refused.ends_with(std::strerror(EPERM))) << refused;
+    EXPECT_EQ(titleAfter("Tab", "TALMERK - " + dir), "TALMERK - " + dir);
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(report)));
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+
+  talmerk = StartTalmerk({Path("empty")});
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(titleAfter("d", "TALMERK - report not written: no save folders here"),
+            "TALMERK - report not written: no save folders here");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  EXPECT_EQ(ReadFile("empty/TALMERK!.TXT"), "<missing>");
 }
 
 TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {

@@ -5,13 +5,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -214,6 +216,37 @@ std::function<void()> FileSizeLimit(rlim_t bytes) {
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
   };
+}
+
+namespace {
+
+// Sets or clears the immutable attribute of a folder; false if it cannot.
+bool SetImmutable(const std::string& folder, bool on) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool set = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  set = set && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return set;
+}
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const std::string& path) : folder(path) {
+  chmod(folder.c_str(), 0555);
+  immutable = geteuid() == 0 && SetImmutable(folder, true);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (immutable) SetImmutable(folder, false);
+  chmod(folder.c_str(), 0755);
+}
+
+void HeldToPermissions() {
+  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+    prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
 }
 
 std::size_t WaitForBytes(const std::string& path) {

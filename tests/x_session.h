@@ -39,6 +39,24 @@ bool DropFile(Display* x11, Window target, const std::string& path);
 // What ulimit -f does in a shell, for Spawn's prepare: no file may grow past
 // bytes.
 std::function<void()> FileSizeLimit(rlim_t bytes);
+// Takes write permission on a folder away while it lives: its mode, and
+// where the process may (root, on a file system that has it) the immutable
+// attribute, which holds for root and for Wine's server too.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::string& folder);
+  ~ReadOnlyFolder();
+  // For root, whether even root cannot write there now.
+  bool ForRootToo() const { return immutable; }
+
+ private:
+  std::string folder;
+  bool immutable = false;
+};
+// For Spawn's prepare: a program started by root is held to the files'
+// permissions as anyone else is.
+void HeldToPermissions();
+
 // Waits until the file at path has something in it; its size then, or 0.
 std::size_t WaitForBytes(const std::string& path);
 // One line of text, ended by a line break, without any other control character.

@@ -11,13 +11,26 @@ std::span<std::uint8_t> RecordBytes() {
   return std::span(reinterpret_cast<std::uint8_t*>(&recordBuffer), sizeof recordBuffer);
 }
 
-}  // namespace
-
-void SlotFilePath(std::uint16_t slot, std::span<char, kTextCapacity> path) {
+void SlotFolderPath(std::uint16_t slot, std::span<char, kTextCapacity> path) {
   path[0] = '\0';
   AppendText(path, ".\\GAME_");
   AppendNumber(path, slot);
+}
+
+}  // namespace
+
+void SlotFilePath(std::uint16_t slot, std::span<char, kTextCapacity> path) {
+  SlotFolderPath(slot, path);
   AppendText(path, "\\TALMERK.DAT");
+}
+
+bool AnySlotFolder() {
+  for (std::uint16_t slot = 1; slot <= kSlotCount; ++slot) {
+    char path[kTextCapacity];
+    SlotFolderPath(slot, path);
+    if (FileExists(path)) return true;
+  }
+  return false;
 }
 
 // The panels are cleared for the slot's units, which are kept, drawn and

@@ -8,6 +8,8 @@ FileHandle reportHandle = kNoFile;
 
 namespace {
 
+constexpr char kReportName[] = "TALMERK!.TXT";
+
 constexpr std::string_view kSideWords[3] = {" MAN", " FOE", " CIV"};
 
 struct ClassText {
@@ -30,7 +32,15 @@ void BeginReport() {
   // A report still open from an earlier D was never written to; it is
   // replaced, and its handle given back at once.
   if (reportHandle != kNoFile) Close(reportHandle);
-  reportHandle = Create("TALMERK!.TXT");
+  reportHandle = kNoFile;
+  // Where no slot folder is, no load would ever fill it: no empty report is
+  // left behind.
+  if (!AnySlotFolder()) {
+    TellReportStart(kReportName, ReportStart::kNoSaveFolders);
+    return;
+  }
+  reportHandle = Create(kReportName);
+  TellReportStart(kReportName, reportHandle != kNoFile ? ReportStart::kBegun : ReportStart::kNotCreated);
 }
 
 void WriteReportLine(const UnitRecord& record, DisplayClass unitClass) {

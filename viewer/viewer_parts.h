@@ -51,6 +51,8 @@ extern UnitTable unitTable;
 // Paths and numbers are built in texts of this capacity.
 inline constexpr std::size_t kTextCapacity = 32;
 void SlotFilePath(std::uint16_t slot, std::span<char, kTextCapacity> path);
+// True when one of the slot folders is there.
+bool AnySlotFolder();
 // Decimal numbers: appended to a text, or written at a text cell (row, column).
 void AppendNumber(std::span<char> text, std::uint32_t value);
 void WriteNumber(std::uint16_t row, std::uint16_t column, std::uint32_t value);

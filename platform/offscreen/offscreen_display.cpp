@@ -4,7 +4,7 @@
 //
 // Implements: picture (the framebuffer, read back by the caller).
 // Not: waiting (no ReadInput), watching (changes come as events), drops,
-// screenshots, full screen, title.
+// screenshots, full screen, title (nor what came of the key D).
 #include "platform/backend.h"
 
 void EnterGraphics() {
@@ -15,3 +15,5 @@ void EnterGraphics() {
 void LeaveGraphics() {}
 
 void WatchFile(std::span<const char>, unsigned) {}
+
+void TellReportStart(std::span<const char>, ReportStart) {}

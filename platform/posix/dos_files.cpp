@@ -25,6 +25,7 @@ struct HostFile {
 };
 
 HostFile hostFiles[kMaxFiles];
+int createError;
 
 bool NotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -54,7 +55,10 @@ bool ResolveForReading(std::span<const char> name, char (&path)[kHostPathSize], 
 // that spelling is not there.
 int OpenDosName(std::span<const char> name, int flags) {
   char exact[kHostPathSize];
-  if (!ExactHostPath(name, exact)) return -1;
+  if (!ExactHostPath(name, exact)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
   int fd = OpenHost(exact, flags & ~O_CREAT);
   if (fd >= 0 || !NotFound(errno)) return fd;
   char found[kHostPathSize];
@@ -99,8 +103,13 @@ bool HostOpenRead(unsigned slot, std::span<const char> name, HostFileInfo& info)
 
 bool HostCreate(unsigned slot, std::span<const char> name, HostFileInfo& info) {
   HostFile& file = hostFiles[slot];
-  file.fd = OpenDosName(name, O_WRONLY | O_CREAT | O_TRUNC);
-  if (file.fd < 0) return false;
+  // Never through a link: one named like the report, in a save pack say,
+  // would have it empty or create any file the user may write.
+  file.fd = OpenDosName(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+  if (file.fd < 0) {
+    createError = errno;
+    return false;
+  }
   struct stat status;
   if (fstat(file.fd, &status) == 0) info = {true, ModifiedSeconds(status)};
   return true;
@@ -156,6 +165,8 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
   return false;
 #endif
 }
+
+std::string WhyCreateFailed() { return createError == ELOOP ? kLinkNotFollowed : std::strerror(createError); }
 
 bool FileExists(std::span<const char> name) {
   char exact[kHostPathSize];

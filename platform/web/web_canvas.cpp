@@ -6,7 +6,8 @@
 // web_events.cpp).
 // Not: waiting (each event is handed to the viewer at once), drop (the page's
 // folder picker starts the viewer again instead), screenshot, full screen,
-// title (the page keeps its own).
+// title (the page keeps its own, and is told what came of the key D;
+// web_events.cpp).
 //
 // This file: the framebuffer in the canvas, 640 by 350 pixels; the page
 // scales it by CSS, whole steps only, so the pixels stay square and sharp.

@@ -9,6 +9,13 @@
 
 namespace {
 
+// A DOS name as the page's functions take it: the text before its NUL.
+void NulEnded(std::span<const char> name, char (&text)[65]) {
+  std::size_t i = 0;
+  for (; i < name.size() && i + 1 < sizeof text && name[i] != '\0'; ++i) text[i] = name[i];
+  text[i] = '\0';
+}
+
 EM_BOOL OnClick(int, const EmscriptenMouseEvent* event, void*) {
   if (event->button != 0) return EM_FALSE;
   // The canvas is the picture, scaled by the page: its size in CSS pixels
@@ -34,6 +41,13 @@ EM_JS(void, AddWatch, (const char* name, unsigned tag), {
 
 EM_JS(void, DropWatches, (), { Module.talmerkWatches = new Map(); });
 
+// What came of the key D, for the page to say: start is 0 when the report
+// is begun, 1 when it could not be created, 2 when the folder holds no save
+// folders (ReportStart).
+EM_JS(void, TellPageReportStart, (const char* name, int start), {
+  if (Module.onReportStart) Module.onReportStart(UTF8ToString(name), start);
+});
+
 EM_JS(void, TellPageEnded, (), {
   if (Module.onViewerEnded) Module.onViewerEnded();
 });
@@ -41,9 +55,15 @@ EM_JS(void, TellPageEnded, (), {
 void ListenToMouse() { emscripten_set_click_callback(kCanvasSelector, nullptr, EM_TRUE, OnClick); }
 
 void WatchFile(std::span<const char> name, unsigned tag) {
-  char text[65] = {};
-  for (std::size_t i = 0; i < name.size() && i + 1 < sizeof text && name[i] != '\0'; ++i) text[i] = name[i];
+  char text[65];
+  NulEnded(name, text);
   AddWatch(text, tag);
+}
+
+void TellReportStart(std::span<const char> name, ReportStart start) {
+  char text[65];
+  NulEnded(name, text);
+  TellPageReportStart(text, static_cast<int>(start));
 }
 
 // For the page: what it saw happen to the game folder.

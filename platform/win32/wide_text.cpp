@@ -15,3 +15,13 @@ std::wstring WideFromUtf8(std::string_view text) {
   MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), static_cast<int>(wide.size()));
   return wide;
 }
+
+std::string SystemErrorText(DWORD error) {
+  wchar_t why[256];
+  if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, why,
+                      sizeof why / sizeof *why, nullptr))
+    return "error " + std::to_string(error);
+  std::wstring_view text(why);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.')) text.remove_suffix(1);
+  return Utf8FromWide(text);
+}

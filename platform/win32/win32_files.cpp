@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/file_backend.h"
+#include "platform/win32/wide_text.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ constexpr ULONGLONG kStepsPerSecond = 10000000;
 constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 
 HANDLE hostFiles[kMaxFiles];
+// Why the last HostCreate failed; kLinkRefused for a link.
+constexpr DWORD kLinkRefused = 0xFFFFFFFF;
+DWORD createError;
 
 // The DOS name as a Windows path: up to its NUL or 64 characters, bytes as
 // the PC character set gives them. False for an empty name.
@@ -35,15 +39,20 @@ bool HostName(std::span<const char> name, wchar_t (&path)[kNameLength + 1]) {
 
 // Devices, pipes and consoles open but are refused: reading one could block
 // or never end. A directory cannot be opened without backup semantics.
-bool OpenHost(unsigned slot, std::span<const char> name, DWORD access, DWORD disposition, HostFileInfo& info) {
+bool OpenHost(unsigned slot, std::span<const char> name, DWORD access, DWORD disposition, DWORD flags,
+              HostFileInfo& info) {
   wchar_t path[kNameLength + 1];
-  if (!HostName(name, path)) return false;
+  if (!HostName(name, path)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
   // The game may write, rename or delete a save while it is read here.
   const HANDLE handle = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
+    SetLastError(ERROR_BAD_FILE_TYPE);
     return false;
   }
   hostFiles[slot] = handle;
@@ -58,11 +67,28 @@ bool OpenHost(unsigned slot, std::span<const char> name, DWORD access, DWORD dis
 }  // namespace
 
 bool HostOpenRead(unsigned slot, std::span<const char> name, HostFileInfo& info) {
-  return OpenHost(slot, name, GENERIC_READ, OPEN_EXISTING, info);
+  return OpenHost(slot, name, GENERIC_READ, OPEN_EXISTING, 0, info);
 }
 
 bool HostCreate(unsigned slot, std::span<const char> name, HostFileInfo& info) {
-  return OpenHost(slot, name, GENERIC_WRITE, CREATE_ALWAYS, info);
+  // Never through a link: one named like the report, in a save pack say,
+  // would have it empty or create any file the user may write. The entry
+  // itself is opened, and cut to length 0 only when it is a file.
+  if (!OpenHost(slot, name, GENERIC_WRITE, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, info)) {
+    createError = GetLastError();
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION entry;
+  if (!GetFileInformationByHandle(hostFiles[slot], &entry))
+    createError = GetLastError();
+  else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    createError = kLinkRefused;
+  else if (SetEndOfFile(hostFiles[slot]))
+    return true;
+  else
+    createError = GetLastError();
+  CloseHandle(hostFiles[slot]);
+  return false;
 }
 
 std::int64_t HostRead(unsigned slot, std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
@@ -104,6 +130,10 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
   data = std::max(range.FileOffset.QuadPart, offset);
   dataEnd = range.FileOffset.QuadPart + range.Length.QuadPart;
   return true;
+}
+
+std::string WhyCreateFailed() {
+  return createError == kLinkRefused ? kLinkNotFollowed : SystemErrorText(createError);
 }
 
 bool FileExists(std::span<const char> name) {

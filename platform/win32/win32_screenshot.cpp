@@ -12,19 +12,6 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
 
-namespace {
-
-// The system's reason for the last failure, in the user's language.
-void DescribeError(DWORD error, wchar_t* why, DWORD size) {
-  if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, why, size,
-                      nullptr))
-    std::swprintf(why, size, L"error %lu", error);
-  for (wchar_t* end = why + std::wcslen(why); end > why && (end[-1] == L'\r' || end[-1] == L'\n' || end[-1] == L'.');)
-    *--end = L'\0';
-}
-
-}  // namespace
-
 void SaveScreenshot() {
   wchar_t note[2 * MAX_PATH];
   wchar_t* pictures = nullptr;
@@ -52,10 +39,8 @@ void SaveScreenshot() {
   }
   if (saved) {
     std::swprintf(note, sizeof note / sizeof *note, L"screenshot saved as %ls", path);
+    ShowTitleNotice(Utf8FromWide(note));
   } else {
-    wchar_t why[256];
-    DescribeError(error, why, 256);
-    std::swprintf(note, sizeof note / sizeof *note, L"screenshot not saved: %ls", why);
+    ShowTitleNotice("screenshot not saved: " + SystemErrorText(error));
   }
-  ShowTitleNotice(Utf8FromWide(note));
 }
