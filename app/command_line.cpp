@@ -12,12 +12,16 @@ std::string HelpText() {
   const std::string slotFile = std::string(1, static_cast<char>(std::filesystem::path::preferred_separator)) +
                                "TALMERK.DAT";
   return "Usage: talmerk [GAME_DIR]\n"
-         "       talmerk --help | --version\n"
+         "       talmerk -h | --help | --version\n"
          "\n"
          "Shows where every unit of a saved XCOM-2 combat stands, hidden aliens\n"
-         "included. It looks in GAME_DIR, or else in the current directory: it reads\n"
-         "GAME_1" + slotFile + " to GAME_10" + slotFile + " and writes its report to\n"
-         "TALMERK!.TXT there. A folder dropped on the window is looked in next.\n"
+         "included. It looks in GAME_DIR, the game folder that holds the save folders\n"
+         "GAME_1 to GAME_10 (a save folder or its TALMERK.DAT stands for the folder\n"
+         "above it); without one in the current directory, or where that holds no\n"
+         "save folders, in the game folder of the last run. It reads\n"
+         "GAME_1" + slotFile + " to GAME_10" + slotFile + ", and D writes the report\n"
+         "TALMERK!.TXT into the game folder. A folder dropped on the window is looked\n"
+         "in next.\n"
          "\n"
          "Keys: 1-9 and 0 select slot 1 to 10, PgUp and PgDn the previous and next\n"
          "slot; the arrows move the inspection cursor; D writes the report; ESC quits.\n"
@@ -30,7 +34,8 @@ struct Option {
   const char* name;
   CommandLine::Kind kind;
 };
-constexpr Option kOptions[] = {{"--help", CommandLine::kHelp}, {"--version", CommandLine::kVersion}};
+constexpr Option kOptions[] = {
+    {"--help", CommandLine::kHelp}, {"-h", CommandLine::kHelp}, {"--version", CommandLine::kVersion}};
 
 }  // namespace
 

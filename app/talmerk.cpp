@@ -1,13 +1,8 @@
 // talmerk: the viewer in a window.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "app/command_line.h"
+#include "app/start_folder.h"
 #include "platform/files.h"
 #include "platform/posix/host_process.h"
 #include "platform/sdl/sdl_window.h"
@@ -17,19 +12,7 @@ int main(int argc, char** argv) {
   PrepareHostProcess();
   const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (line.kind != CommandLine::kRunHere && line.kind != CommandLine::kRunIn) return AnswerCommandLine(line);
-  if (line.kind == CommandLine::kRunIn) {
-    const char* folder = line.argument.c_str();
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-      std::fprintf(stderr, "talmerk: %s is not a folder%s%s\n", Escaped(folder).c_str(), error ? ": " : "",
-                   error ? error.message().c_str() : "");
-      return 2;
-    }
-    if (chdir(folder) != 0) {
-      std::fprintf(stderr, "talmerk: cannot enter %s: %s\n", Escaped(folder).c_str(), std::strerror(errno));
-      return 2;
-    }
-  }
+  if (!EnterStartFolder(line)) return 2;
   char why[256];
   if (!OpenWindow(why, sizeof why)) {
     std::fprintf(stderr, "talmerk: %s\n", Escaped(why).c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/start_folder.h"
 #include "platform/files.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_window.h"
@@ -39,15 +40,8 @@ int main() {
   PrintToTheConsole();
   const CommandLine line = ParseCommandLine(Arguments());
   if (line.kind != CommandLine::kRunHere && line.kind != CommandLine::kRunIn) return AnswerCommandLine(line);
-  if (line.kind == CommandLine::kRunIn) {
-    const std::wstring folder = WideFromUtf8(line.argument);
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !SetCurrentDirectoryW(folder.c_str())) {
-      std::fprintf(stderr, "talmerk: '%s' is not a folder\n", Escaped(line.argument).c_str());
-      return 2;
-    }
-  }
+  // A file dropped on talmerk.exe comes as the argument.
+  if (!EnterStartFolder(line)) return 2;
   if (!OpenWindow()) {
     std::fputs("talmerk: cannot open a window\n", stderr);
     return 1;

@@ -57,10 +57,24 @@ bool GameFolderOf(const std::filesystem::path& path, bool isFolder, std::filesys
   return true;
 }
 
+bool GameFolderNamedBy(const std::filesystem::path& named, std::filesystem::path& folder, std::error_code& error) {
+  const std::filesystem::file_status status = std::filesystem::status(named, error);
+  return !error && GameFolderOf(named, std::filesystem::is_directory(status), folder);
+}
+
 bool HoldsSlotFolders(const std::filesystem::path& folder) {
   std::error_code error, unreadable;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error))
     if (IsSlotFolderName(entry->path().filename()) && entry->is_directory(unreadable)) return true;
   return false;
+}
+
+std::filesystem::path PathFromUtf8(std::string_view text) {
+  return std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size());
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }

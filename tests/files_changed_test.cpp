@@ -23,7 +23,10 @@ class FilesChanged : public ScratchGame {
 const std::vector<std::uint8_t> kUnits = Record(1, 1, 0, 1, 2) + Record(9, 9, 0, 0, 2);
 const std::string kReport = "  1  1  0 FOE(  2) ->   4 - live alien\r\n  9  9  0 MAN(  2) ->  14 - dead soldier\r\n";
 
+// The game saves into a slot folder that is there: D begins no report where
+// none is.
 TEST_F(FilesChanged, TheSelectedSlotLoadsAgainIntoAnOpenReport) {
+  std::filesystem::create_directory(Path("GAME_1"));
   RunChanging("RIGHT DOWN d", [this] { WriteSlot(1, kUnits); }, "CHANGED");
   EXPECT_EQ(ReadFile("TALMERK!.TXT"), kReport);
   EXPECT_EQ(Text(14, 60, 2), "64") << "no key was pressed";
@@ -53,6 +56,7 @@ TEST_F(FilesChanged, OnlyTheSelectedSlotsBitLoads) {
     SCOPED_TRACE(std::string(c.before) + " " + c.change);
     std::filesystem::remove_all(Path("GAME_1"));
     std::filesystem::remove_all(Path("GAME_2"));
+    std::filesystem::create_directory(Path("GAME_1"));
     std::filesystem::remove(Path("TALMERK!.TXT"));
     RunChanging(c.before, [this] {
       WriteSlot(1, kUnits);

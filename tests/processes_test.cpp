@@ -45,11 +45,17 @@ TEST_F(HostileProcess, FailuresOfTheCommandLineSayOneLine) {
       {"help and more", {TALMERK_INSTALLED, "--help", "extra"}, kLog, 2, "unexpected argument 'extra'"},
       {"version and more", {TALMERK_INSTALLED, "--version", "extra"}, kLog, 2, "unexpected argument 'extra'"},
       {"a line break in an argument", {TALMERK_INSTALLED, "--bo\ngus"}, kLog, 2, "'--bo\\x0Agus'"},
+      {"a file that is no slot file", {TALMERK_INSTALLED, Path("GAME_1/NOTES.TXT")}, kLog, 2,
+       "GAME_1/NOTES.TXT is no game folder, slot folder or slot file"},
+      {"a slot file that is not there", {TALMERK_INSTALLED, Path("GAME_2/TALMERK.DAT")}, kLog, 2,
+       "GAME_2/TALMERK.DAT: No such file or directory"},
       {"replay: a line break in an option", {TALMERK_REPLAY, "--x\ny"}, kLog, 2, "--x\\x0Ay"},
       {"replay: a line break in the folder", {TALMERK_REPLAY, "--dir", "no\nsuch"}, kLog, 1,
        "cannot enter no\\x0Asuch: No such file or directory"},
       {"replay: a vertical tab in a key token", {TALMERK_REPLAY, "--keys", "UP NO\vPE"}, kLog, 2, "NO\\x0BPE"},
   };
+  std::filesystem::create_directories(Path("GAME_1"));
+  WriteFile("GAME_1/NOTES.TXT", {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Output out = c.out;

@@ -349,6 +349,55 @@ TEST_F(RealWindow, AFolderArgumentIsWhereItLooks) {
   EXPECT_TRUE(ReadPngRgb(Path("replay.png")) == shown) << "the window differs from the replay's screenshot";
 }
 
+// A slot folder or a slot file as the argument means its game folder, as
+// when dropped on the window.
+TEST_F(RealWindow, ASlotFileOrFolderArgumentOpensItsGameFolder) {
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--screenshot", Path("replay.png")}), 0);
+  const std::vector<std::uint8_t> expected = ReadPngRgb(Path("replay.png"));
+  for (const std::string& argument : {Path("GAME_3/TALMERK.DAT"), Path("GAME_7"), std::string("GAME_2/TALMERK.DAT")}) {
+    SCOPED_TRACE(argument);
+    const pid_t talmerk = StartTalmerk({argument});
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(WindowName(x11, window), "TALMERK - " + dir);
+    EXPECT_TRUE(WaitForPicture(window, 10s, [&](const std::vector<std::uint8_t>& rgb) { return rgb == expected; }) ==
+                expected);
+    ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+    EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  }
+}
+
+// The game folder of one run is where the next one opens, when that starts
+// in a folder without save folders; one with save folders of its own, or an
+// argument, wins.
+TEST_F(RealWindow, ASecondStartInAnEmptyFolderOpensTheFolderOfTheFirst) {
+  const std::string empty = Path("empty"), other = Path("other");
+  std::filesystem::create_directories(empty);
+  std::filesystem::create_directories(other + "/GAME_4");
+  const auto opens = [this](const std::vector<std::string>& arguments, const std::string& folder) {
+    const pid_t talmerk = StartTalmerk(arguments, folder);
+    const std::string title = WindowName(x11, window);
+    EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+    EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+    return title;
+  };
+  EXPECT_EQ(opens({}, empty), "TALMERK - " + empty + " (no save folders here)");
+  EXPECT_EQ(opens({}, dir), "TALMERK - " + dir);
+  EXPECT_EQ(opens({}, empty), "TALMERK - " + dir);
+  EXPECT_EQ(opens({empty}, dir), "TALMERK - " + empty + " (no save folders here)");
+  EXPECT_EQ(opens({}, other), "TALMERK - " + other);
+  EXPECT_EQ(opens({}, empty), "TALMERK - " + other);
+
+  // And it shows there what a start there shows.
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", other, "--screenshot", Path("replay.png")}), 0);
+  const std::vector<std::uint8_t> expected = ReadPngRgb(Path("replay.png"));
+  const pid_t talmerk = StartTalmerk({}, empty);
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(WaitForPicture(window, 10s, [&](const std::vector<std::uint8_t>& rgb) { return rgb == expected; }) ==
+              expected);
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
 // D says in the title where the report is being written, or why it is not,
 // until the next key.
 TEST_F(RealWindow, TheTitleSaysWhatCameOfD) {

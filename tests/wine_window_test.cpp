@@ -371,7 +371,62 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
 
   WriteFile("not-a-folder", {1});
   EXPECT_EQ(Wait(Spawn({kWine, std::getenv("TALMERK_EXE"), "not-a-folder"}, dir, Path("talmerk.log"), PrepareWine), 20s), 2);
-  EXPECT_EQ(ReadFile("talmerk.log"), "talmerk: 'not-a-folder' is not a folder\r\n");  // a Windows text stream
+  // A Windows text stream.
+  EXPECT_EQ(ReadFile("talmerk.log"), "talmerk: not-a-folder is no game folder, slot folder or slot file\r\n");
+}
+
+// A start without an argument in a folder without save folders opens the
+// game folder of the run before; a slot file or slot folder as the argument
+// (a file dropped on talmerk.exe comes so) opens its game folder.
+TEST_F(WineWindow, TheKeptFolderAndASlotFileAsTheArgument) {
+  std::filesystem::create_directory(Path("empty"));
+  std::string game = "Z:" + dir;
+  std::replace(game.begin(), game.end(), '/', '\\');
+  const std::vector<std::uint8_t> expected = Replay("");
+  const auto start = [&](const std::vector<std::string>& arguments, const std::string& folder) {
+    SCOPED_TRACE(folder + (arguments.empty() ? "" : " " + arguments[0]));
+    std::vector<std::string> argv{kWine, std::getenv("TALMERK_EXE")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    talmerk = Spawn(argv, folder, Path("talmerk.log"), PrepareWine);
+    window = WaitForTalmerkWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(WindowName(x11, window), "TALMERK - " + game);
+    EXPECT_GE(WaitForPicture(window, expected).count(), 0);
+    EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  };
+  start({}, dir);
+  start({}, Path("empty"));
+  start({Path("GAME_3/TALMERK.DAT")}, Path("empty"));
+  start({"..\\game_2\\talmerk.dat"}, Path("empty"));
+  start({Path("GAME_5")}, "/");
+}
+
+// D says in the title where the report is being written, or why it cannot
+// be, until the next key.
+TEST_F(WineWindow, DIntoAReadOnlyFolderSaysSoInTheTitle) {
+  StartTalmerk();
+  std::string report = "Z:" + Path("TALMERK!.TXT");
+  std::replace(report.begin(), report.end(), '/', '\\');
+  std::string folder = "Z:" + dir;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - report being written to " + report),
+            "TALMERK - report being written to " + report);
+  ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + folder), "TALMERK - " + folder);
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  {
+    ReadOnlyFolder readOnly(dir);
+    // Wine's server makes the files, and as root only the immutable attribute holds it back.
+    if (geteuid() == 0 && !readOnly.ForRootToo()) GTEST_SKIP() << "cannot make a folder read-only for root here";
+    ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+    const std::string refused = WaitForTitle(x11, window, "TALMERK - report not written: " + report + ": ", false);
+    EXPECT_GT(refused.size(), ("TALMERK - report not written: " + report + ": ").size()) << refused;
+    ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + folder), "TALMERK - " + folder);
+  }
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  EXPECT_EQ(ReadFile("TALMERK!.TXT"), "<missing>");
 }
 
 // A folder or a slot file dropped on the window: the viewer starts again in

@@ -35,13 +35,15 @@ std::string HomeShortened(const std::filesystem::path& path, const char* home) {
   return shown;
 }
 
+std::filesystem::path ConfigFolder(const char* home, const char* configHome) {
+  if (configHome && configHome[0] == '/') return configHome;
+  if (home && home[0] == '/') return std::filesystem::path(home) / ".config";
+  return {};
+}
+
 std::filesystem::path PicturesFolder(const char* home, const char* configHome) {
   const std::string homeFolder = home ? home : "";
-  // XDG_CONFIG_HOME counts only as an absolute path.
-  const std::filesystem::path config = configHome && configHome[0] == '/'
-                                           ? std::filesystem::path(configHome)
-                                           : std::filesystem::path(homeFolder) / ".config";
-  std::ifstream userDirs(config / "user-dirs.dirs");
+  std::ifstream userDirs(ConfigFolder(home, configHome) / "user-dirs.dirs");
   const std::string entry = PicturesEntry(userDirs, homeFolder);
   return entry.empty() ? std::filesystem::path(homeFolder) : std::filesystem::path(entry);
 }

@@ -9,9 +9,8 @@
 
 void OnDrop(const char* dropped) {
   std::error_code error;
-  const bool isFolder = std::filesystem::is_directory(dropped, error);
   std::filesystem::path folder;
-  if (!GameFolderOf(dropped, isFolder, folder)) {
+  if (!GameFolderNamedBy(dropped, folder, error)) {
     ShowTitleNotice(std::filesystem::path(dropped).filename().string() + " is no game folder");
     return;
   }

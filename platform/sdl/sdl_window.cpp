@@ -8,10 +8,11 @@
 // inotify watch, which a thread lets wake the wait; sdl_watch.cpp), drop (a
 // folder or slot file from a file manager; sdl_drop.cpp), screenshot
 // (PrintScreen into the pictures folder; sdl_screenshot.cpp), full screen
-// (Alt+Enter, over the desktop without a change of mode), title.
+// (Alt+Enter, over the desktop without a change of mode), title, the game
+// folder kept between runs (in ~/.config/talmerk; platform/kept_folder.cpp).
 //
 // This file: opening the window at the largest whole scale that fits, full
-// screen, the title, closing.
+// screen, the title, the settings folder, closing.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 
 #include "platform/backend.h"
 #include "platform/fitting.h"
+#include "platform/kept_folder.h"
 #include "platform/sdl/desktop_folders.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_window.h"
@@ -130,6 +132,7 @@ void EnterGraphics() {
   ResetScreen();
   ClearInput();
   ShowFolderTitle();  // the viewer may start again in another folder
+  KeepCurrentFolder();
 }
 
 void LeaveGraphics() {
@@ -154,3 +157,8 @@ std::string ShownCurrentFolder() {
 }
 
 void SetWindowTitle(const std::string& title) { SDL_SetWindowTitle(window, title.c_str()); }
+
+std::filesystem::path SettingsFolder() {
+  const std::filesystem::path config = ConfigFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+  return config.empty() ? config : config / "talmerk";
+}

@@ -20,12 +20,9 @@ void OnDrop(HDROP drop) {
   for (UINT i = 0; i < count; ++i) {
     std::wstring path(DragQueryFileW(drop, i, nullptr, 0), L'\0');
     DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
-    const DWORD attributes = GetFileAttributesW(path.c_str());
     std::filesystem::path folder;
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        !GameFolderOf(path, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, folder) ||
-        !SetCurrentDirectoryW(folder.c_str()))
-      continue;
+    std::error_code error;
+    if (!GameFolderNamedBy(path, folder, error) || !SetCurrentDirectoryW(folder.c_str())) continue;
     StopWatching();  // the viewer sets its watches again, in the new folder
     PushRestart();
     break;

@@ -7,16 +7,21 @@
 // way of each watched file; win32_watch.cpp), drop (WM_DROPFILES;
 // win32_events.cpp), screenshot (PrintScreen into Pictures;
 // win32_screenshot.cpp), full screen (Alt+Enter, a borderless window over the
-// monitor), title.
+// monitor), title, the game folder kept between runs (in
+// %APPDATA%\TALMERK; platform/kept_folder.cpp).
 //
 // This file: the window, scaled by the largest whole factor that fits, with
-// square pixels, centred on black; full screen; the title.
+// square pixels, centred on black; full screen; the title; the settings
+// folder.
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
 #include "platform/backend.h"
 #include "platform/fitting.h"
+#include "platform/kept_folder.h"
 #include "platform/pc_keys.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
@@ -114,6 +119,7 @@ void EnterGraphics() {
   ResetScreen();
   ClearInput();
   ShowFolderTitle();
+  KeepCurrentFolder();
 }
 
 void LeaveGraphics() {
@@ -196,3 +202,12 @@ std::string ShownCurrentFolder() {
 }
 
 void SetWindowTitle(const std::string& title) { SetWindowTextW(window, WideFromUtf8(title).c_str()); }
+
+std::filesystem::path SettingsFolder() {
+  wchar_t* roaming = nullptr;
+  std::filesystem::path folder;
+  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming) == S_OK)
+    folder = std::filesystem::path(roaming) / L"TALMERK";
+  CoTaskMemFree(roaming);
+  return folder;
+}

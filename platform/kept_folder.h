@@ -1,0 +1,18 @@
+#pragma once
+// The game folder the window programs keep from one run to the next: the
+// last folder the viewer started in that held save folders. It is kept in
+// the file game-folder of SettingsFolder(): the folder's absolute path in
+// UTF-8 and a line end.
+#include <filesystem>
+
+// Given by each window backend: the user's folder for this program's
+// settings; empty when there is none.
+std::filesystem::path SettingsFolder();
+
+// At each start of the viewer: keeps the current directory when it holds
+// save folders.
+void KeepCurrentFolder();
+// For a start without a game folder named: when the current directory holds
+// no save folders and the kept folder still does, that becomes the current
+// directory.
+void ReturnToKeptFolder();

@@ -1,0 +1,104 @@
+// The game folder kept from one run to the next: which folder is kept and
+// opened again, and settings files that are damaged, huge or no files at
+// all, which are ignored without blocking.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/game_folder.h"
+#include "platform/kept_folder.h"
+#include "tests/session.h"
+
+namespace {
+std::filesystem::path settings;
+}  // namespace
+
+std::filesystem::path SettingsFolder() { return settings; }
+
+namespace {
+
+class KeptFolder : public ScratchGame {
+ protected:
+  void SetUp() override {
+    ScratchGame::SetUp();
+    back = std::filesystem::current_path();
+    settings = PathFromUtf8(Path("settings/talmerk"));
+    std::filesystem::create_directories(PathFromUtf8(Path("game/GAME_3")));
+    std::filesystem::create_directories(PathFromUtf8(Path("empty")));
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(back);
+    settings.clear();
+    ScratchGame::TearDown();
+  }
+
+  // A start without an argument in folder, as the window program makes it:
+  // the folder it opens.
+  std::string StartIn(const std::string& folder) {
+    std::filesystem::current_path(PathFromUtf8(Path(folder)));
+    ReturnToKeptFolder();
+    KeepCurrentFolder();
+    return Utf8Of(std::filesystem::current_path());
+  }
+
+  // A folder of the test as the system writes it.
+  std::string Shown(const std::string& folder) {
+    return Utf8Of(std::filesystem::absolute(PathFromUtf8(Path(folder))).make_preferred());
+  }
+
+  std::filesystem::path back;
+};
+
+TEST_F(KeptFolder, AStartInAFolderWithoutSaveFoldersOpensTheLastGameFolder) {
+  EXPECT_EQ(StartIn("empty"), Shown("empty"));  // nothing kept yet
+  EXPECT_EQ(StartIn("game"), Shown("game"));
+  EXPECT_EQ(ReadFile("settings/talmerk/game-folder"), Shown("game") + "\n");
+  EXPECT_EQ(StartIn("empty"), Shown("game"));
+  EXPECT_EQ(StartIn("game/GAME_3"), Shown("game"));
+
+  // The last game folder counts, in any characters.
+  std::filesystem::create_directories(PathFromUtf8(Path("Spiele \xC3\xA4/game_10")));
+  EXPECT_EQ(StartIn("Spiele \xC3\xA4"), Shown("Spiele \xC3\xA4"));
+  EXPECT_EQ(StartIn("empty"), Shown("Spiele \xC3\xA4"));
+  // One that holds no save folders any more is not opened.
+  std::filesystem::remove(PathFromUtf8(Path("Spiele \xC3\xA4/game_10")));
+  EXPECT_EQ(StartIn("empty"), Shown("empty"));
+}
+
+TEST_F(KeptFolder, DamagedHugeOrSpecialSettingsAreIgnoredWithoutBlocking) {
+  const std::string file = Path("settings/talmerk/game-folder");
+  const std::string game = Shown("game");
+  const auto text = [this](const std::string& bytes) {
+    return [this, bytes] { WriteFile("settings/talmerk/game-folder", std::vector<std::uint8_t>(bytes.begin(), bytes.end())); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool keptAfterwards;  // a later start replaces it
+  } cases[] = {
+      {"empty", text(""), true},
+      {"no line end", text(game), true},
+      {"two lines", text(game + "\n" + game + "\n"), true},
+      {"a NUL in the path", text(game + std::string(1, '\0') + "\n"), true},
+      {"a relative path", text("game\n"), true},
+      {"larger than any path", text(std::string(70000, '/') + game + "\n"), true},
+      {"a folder", [&] { std::filesystem::create_directory(PathFromUtf8(file)); }, false},
+#ifndef _WIN32
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }, true},
+      {"a link to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", file.c_str()), 0); }, true},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PathFromUtf8(file));
+    c.make();
+    EXPECT_EQ(StartIn("empty"), Shown("empty"));
+    EXPECT_EQ(StartIn("game"), game);
+    EXPECT_EQ(StartIn("empty"), c.keptAfterwards ? game : Shown("empty"));
+  }
+}
+
+}  // namespace
