@@ -235,13 +235,15 @@ bool SetImmutable(const std::string& folder, bool on) {
 }  // namespace
 
 ReadOnlyFolder::ReadOnlyFolder(const std::string& path) : folder(path) {
-  chmod(folder.c_str(), 0555);
+  struct stat status;
+  if (stat(folder.c_str(), &status) == 0) mode = status.st_mode & 07777;
+  chmod(folder.c_str(), mode & ~0222);
   immutable = geteuid() == 0 && SetImmutable(folder, true);
 }
 
 ReadOnlyFolder::~ReadOnlyFolder() {
   if (immutable) SetImmutable(folder, false);
-  chmod(folder.c_str(), 0755);
+  chmod(folder.c_str(), mode);
 }
 
 void HeldToPermissions() {

@@ -3,6 +3,7 @@
 // spawning programs on it, finding their windows and reading their pictures.
 #include <X11/Xlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -51,6 +52,7 @@ class ReadOnlyFolder {
 
  private:
   std::string folder;
+  mode_t mode = 0755;
   bool immutable = false;
 };
 // For Spawn's prepare: a program started by root is held to the files'
