@@ -50,10 +50,14 @@
     watches: new Map(),
     started: (calls) => {
       viewer = calls;
-      addEventListener('resize', FitPicture);
-      FitOnNewResolution();
-      // Once the viewer has started, which it does right after this.
-      Promise.resolve().then(() => Follow(toFollow));
+      // Once the viewer has started and put its first picture on the
+      // canvas, which it does right after this; the browser shows the
+      // picture only after both.
+      Promise.resolve().then(() => {
+        addEventListener('resize', FitPicture);
+        FitOnNewResolution();
+        Follow(toFollow);
+      });
     },
     ended: () => {
       if (ended) return;
