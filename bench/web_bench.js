@@ -12,7 +12,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const puppeteer = require('puppeteer-core');
+const { LaunchChromium, EndChromium } = require('../tests/web/chromium.js');
 
 const [pageDir, floorDir] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const roundsAt = process.argv.indexOf('--rounds');
@@ -77,12 +77,7 @@ async function Main() {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'talmerk-web-bench-'));
   const { server, sent } = await Serve({ page: pageDir, floor: floorDir });
   const base = `http://127.0.0.1:${server.address().port}`;
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', `--user-data-dir=${path.join(scratch, 'profile')}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args, headless: true,
-                                           env: { ...process.env, HOME: scratch } });
-  const pid = browser.process().pid;
+  const browser = await LaunchChromium(scratch);
   const results = { page: [], floor: [] };
   try {
     // One visit each first, not counted: the browser's own start-up.
@@ -92,12 +87,7 @@ async function Main() {
       for (const which of order) results[which].push(await Visit(browser, `${base}/${which}/`, sent));
     }
   } finally {
-    await Promise.race([browser.close().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 5000))]);
-    try {
-      process.kill(-pid, 'SIGKILL');
-    } catch (error) {
-      if (error.code !== 'ESRCH') throw error;
-    }
+    await EndChromium(browser);
     server.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }

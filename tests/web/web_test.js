@@ -15,7 +15,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { PNG } = require('pngjs');
-const puppeteer = require('puppeteer-core');
+const { LaunchChromium, EndChromium } = require('./chromium.js');
 
 const [webDir, demoDir, replay] = process.argv.slice(2).map((p) => path.resolve(p));
 const kTimeoutMs = 10000;
@@ -377,6 +377,16 @@ async function WaitForProgram(page) {
   await page.waitForFunction(() => document.querySelector('canvas').style.width !== '', { timeout: kTimeoutMs });
 }
 
+// A new page of the context at url, in UTC, once the program runs.
+async function OpenPage(context, url) {
+  const opened = await NewPage(context);
+  await opened.page.setViewport({ width: 1400, height: 900 });
+  await opened.page.emulateTimezone('UTC');
+  await opened.page.goto(url);
+  await WaitForProgram(opened.page);
+  return opened;
+}
+
 // Where the browser keeps a folder open, the page checks it by itself. The
 // test hands it folders of the browser's own private file system in place
 // of the user's pick, with the game's files: their times are the browser's,
@@ -403,6 +413,19 @@ function FilesOf(game) {
     .map((file) => ({ path: file.slice(2), bytes: Array.from(fs.readFileSync(path.join(game, file))) }));
 }
 
+// A kept folder of that name with the game's files, and its copy on disk
+// for the replay with the browser's times; with what takes the times of
+// later writes over to the copy.
+async function KeptFolder(page, game, scratch, name) {
+  const folder = path.join(fs.mkdtempSync(path.join(scratch, 'kept-')), name);
+  execFileSync('cp', ['-a', game, folder]);
+  const takeTimes = (times) => {
+    for (const [file, ms] of Object.entries(times)) fs.utimesSync(path.join(folder, file), ms / 1000, ms / 1000);
+  };
+  takeTimes(await WriteKept(page, name, FilesOf(game)));
+  return { folder, takeTimes };
+}
+
 // The picker hands over the kept folders of these names, one per pick.
 async function PickerGives(page, names) {
   await page.evaluate((names) => {
@@ -416,17 +439,8 @@ async function PickerGives(page, names) {
 async function RunKeptFolderCase(browser, url, game, scratch) {
   const context = await browser.createBrowserContext();
   try {
-    let { page, check } = await NewPage(context);
-    await page.setViewport({ width: 1400, height: 900 });
-    await page.emulateTimezone('UTC');
-    await page.goto(url);
-    await WaitForProgram(page);
-    const folder = path.join(fs.mkdtempSync(path.join(scratch, 'kept-')), 'game');
-    execFileSync('cp', ['-a', game, folder]);
-    const takeTimes = (times) => {
-      for (const [file, ms] of Object.entries(times)) fs.utimesSync(path.join(folder, file), ms / 1000, ms / 1000);
-    };
-    takeTimes(await WriteKept(page, 'game', FilesOf(game)));
+    let { page, check } = await OpenPage(context, url);
+    const { folder, takeTimes } = await KeptFolder(page, game, scratch, 'game');
     // The store the page keeps the folder in, damaged: the page does without.
     await page.evaluate(() => new Promise((resolve) => {
       indexedDB.deleteDatabase('talmerk').onsuccess = () => {
@@ -480,10 +494,7 @@ async function RunKeptFolderCase(browser, url, game, scratch) {
 
     // The next visit: the folder comes back by itself, as it is now.
     await page.close();
-    ({ page, check } = await NewPage(context));
-    await page.setViewport({ width: 1400, height: 900 });
-    await page.emulateTimezone('UTC');
-    await page.goto(url);
+    ({ page, check } = await OpenPage(context, url));
     await WaitForStatus(page, 'game: 9 save folders, updated while the page is open.');
     await WaitForCanvas(page, Expected(folder, scratch, ''), 'the folder of the last visit shows');
     check();
@@ -497,18 +508,9 @@ async function RunKeptFolderCase(browser, url, game, scratch) {
 async function RunTwoPicksCase(browser, url, game, scratch) {
   const context = await browser.createBrowserContext();
   try {
-    const { page, check } = await NewPage(context);
-    await page.setViewport({ width: 1400, height: 900 });
-    await page.emulateTimezone('UTC');
-    await page.goto(url);
-    await WaitForProgram(page);
-    const second = path.join(fs.mkdtempSync(path.join(scratch, 'second-')), 'second');
-    execFileSync('cp', ['-a', game, second]);
-    const takeTimes = (times) => {
-      for (const [file, ms] of Object.entries(times)) fs.utimesSync(path.join(second, file), ms / 1000, ms / 1000);
-    };
+    const { page, check } = await OpenPage(context, url);
     await WriteKept(page, 'first', FilesOf(game).filter(({ path }) => path.startsWith('GAME_1/')));
-    takeTimes(await WriteKept(page, 'second', FilesOf(game)));
+    const second = (await KeptFolder(page, game, scratch, 'second')).folder;
     // The first folder is read only when the test lets it; the test learns
     // when its one file has been read.
     await page.evaluate(async () => {
@@ -669,19 +671,7 @@ async function Main() {
   const game = GameFolder(scratch);
   const server = await Serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const home = path.join(scratch, 'home');
-  fs.mkdirSync(home);
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${path.join(scratch, 'profile')}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args,
-    env: { ...process.env, HOME: home, TZ: 'UTC' },
-    headless: true,
-    userDataDir: path.join(scratch, 'profile'),
-  });
-  const pid = browser.process().pid;
+  const browser = await LaunchChromium(scratch, { TZ: 'UTC' });
   let passed = 0;
   let failed = 0;
   try {
@@ -710,14 +700,7 @@ async function Main() {
       }
     }
   } finally {
-    // Whatever happened above, the browser ends with the test: asked first,
-    // then its process group (it was started as the group's leader) killed.
-    await Promise.race([browser.close().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 5000))]);
-    try {
-      process.kill(-pid, 'SIGKILL');
-    } catch (error) {
-      if (error.code !== 'ESRCH') throw error;
-    }
+    await EndChromium(browser);
     server.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
