@@ -230,13 +230,13 @@
 
   // A folder chosen: the same one again is brought up to date in place,
   // another one is shown from its start.
-  async function ShowFolder(name, handle, slotFolder, find) {
+  async function ShowFolder(name, handle, slotFolder, find, demo = false) {
     const pick = ++picks;
     reopenButton.hidden = true;
     try {
       const same = !!shown && shown.name === name && !shown.handle === !handle && (!handle || (await handle.isSameEntry(shown.handle)));
       const found = await find();
-      const folder = same ? shown : { name, handle, slotFolder, stamps: new Map(), problems: new Map() };
+      const folder = same ? shown : { name, handle, slotFolder, demo, stamps: new Map(), problems: new Map() };
       const read = await ReadChanged(folder, found);
       if (pick !== picks) return;
       if (!same) {
@@ -379,7 +379,7 @@
       key,
       file: new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], 'TALMERK.DAT', { lastModified: seconds * 1000 }),
     }));
-    ShowFolder('The demo game', null, false, async () => files);
+    ShowFolder('The demo game', null, false, async () => files, true);
   }
   $('demo').addEventListener('click', () => {
     if (window.talmerkDemo) ShowDemo();
@@ -416,6 +416,8 @@
       }
     } else if (!folder) {
       why = 'no game folder is chosen';
+    } else if (folder.demo) {
+      why = 'the demo game lies in no folder of yours';
     }
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
