@@ -1,6 +1,6 @@
 // talmerk in the browser: the viewer in the page's canvas, on the game folder
-// that the page copies in. main starts it and returns; from then on the
-// page's events drive it, each through HandOverInput.
+// that the page holds. main starts it and returns; from then on the page's
+// events drive it, each through HandOverInput.
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/web/web_backend.h"
@@ -22,7 +22,18 @@ void HandOverInput() {
   TellPageEnded();
 }
 
+void StartAgain() {
+  if (ended) {
+    ended = false;
+    ViewerStart();
+  } else {
+    PushRestart();
+  }
+  HandOverInput();
+}
+
 int main() {
+  TellPageStarted();
   ViewerStart();
   HandOverInput();
   return 0;

@@ -1,132 +1,263 @@
-// The page around the viewer: it copies the chosen game folder's slot files
-// into the program's file system, keeps them up to date and hands the report
-// back to the user. Nothing leaves the browser.
-// Everything but Module stays inside, clear of the program's own globals.
-var Module = (() => {
+// The page around the viewer: it reads the chosen game folder's slot files
+// and holds them for the program (platform/web/web_files.cpp), keeps them up
+// to date, remembers the folder for the next visit and hands the report back
+// to the user. Nothing leaves the browser. The program's runtime follows
+// this script in talmerk.js, as the function StartTalmerk.
+(() => {
   'use strict';
 
-  const canvas = document.getElementById('screen');
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
   const header = document.querySelector('header');
-  const statusLine = document.getElementById('status');
-  const folderInput = document.getElementById('folder');
+  const statusLine = $('status');
+  const noticeLine = $('notice');
+  const folderInput = $('folder');
+  const reopenButton = $('reopen');
+  const againButton = $('again');
 
   const kSlotFolder = /^game_(10|[1-9])$/i;
   const kSlotFile = /^talmerk\.dat$/i;
+  const kReport = 'TALMERK!.TXT';
   const kReportFile = /^talmerk!\.txt$/i;
   const kCheckEverySeconds = 1.5;
+  // A save holds at most a few thousand units; a file far larger is none,
+  // and the browser would not hold one of 2 GiB or more at all.
+  const kLargestSlotFile = 64 << 20;
 
-  // The folder shown: its name, its handle where the browser gives one, the
-  // program's copy of it, and the slot files copied, by path in the copy.
-  let folder = null;
-  let folderCount = 0;
-  // After ESC the program is gone; the page only says so.
+  // The viewer's calls once it runs; whether it has ended (ESC).
+  let viewer = null;
   let ended = false;
-  // The times of the slot files copied, in milliseconds, by their inode in
-  // the copy: the program's file status holds only 32 bits of seconds, so
-  // its file stamps ask here.
-  const copiedTimes = new Map();
+  // The folder shown: its name, its handle where the browser keeps one,
+  // whether it is a slot folder itself, and of each slot file read, by the
+  // program's key, its stamp and what went wrong reading it.
+  let shown = null;
+  // Folders chosen so far: only the last one chosen is shown.
+  let picks = 0;
+  // Keys pressed so far: what D did is said until the next one.
+  let keys = 0;
+  // Slot files to tell the viewer of once it runs.
+  let toFollow = [];
 
-  // The picture at the program's whole scale for the room below the header,
-  // in device pixels, so that every screen pixel is the same number of real
-  // pixels.
+  // What the program reads, writes and calls (platform/web/).
+  const program = {
+    canvas,
+    // By the program's key, such as "GAME_3\TALMERK.DAT": the file's time in
+    // seconds (NaN where the browser gave none) and its bytes (null where
+    // they could not be read).
+    files: new Map(),
+    open: [],
+    // The program's key of each file it watches, with its tag.
+    watches: new Map(),
+    started: (calls) => {
+      viewer = calls;
+      // Once the viewer has started and put its first picture on the
+      // canvas, which it does right after this; the browser shows the
+      // picture only after both.
+      Promise.resolve().then(() => {
+        addEventListener('resize', FitPicture);
+        FitOnNewResolution();
+        Follow(toFollow);
+      });
+    },
+    ended: () => {
+      if (ended) return;
+      ended = true;
+      Say('TALMERK has ended (ESC).');
+      againButton.hidden = false;
+      KeepChecking();
+    },
+    // What came of the key D, as the program's ReportStart says.
+    reportStart: (start) =>
+      Notice([
+        `D: the report ${kReport} is being written, for the next slot loaded that has a save.`,
+        `D: the report ${kReport} could not be begun.`,
+        'D: no report, as this folder holds no save folders GAME_1 to GAME_10.',
+      ][start]),
+    written: (key, bytes) => {
+      const asOf = keys;
+      if (key === kReport) reports = reports.then(() => DeliverReport(bytes, asOf));
+    },
+  };
+
+  // The picture at the program's whole scale for the room between the
+  // header and the line below, in device pixels, so that every screen pixel
+  // is the same number of real pixels.
   function FitPicture() {
-    const ratio = window.devicePixelRatio || 1;
-    const width = Math.floor(window.innerWidth * ratio);
-    const height = Math.floor((window.innerHeight - header.offsetHeight) * ratio);
-    const scale = Module._TalmerkFittingScale(width, height);
+    const ratio = devicePixelRatio || 1;
+    const width = Math.floor(innerWidth * ratio);
+    const height = Math.floor((innerHeight - header.offsetHeight - noticeLine.offsetHeight) * ratio);
+    const scale = viewer.fittingScale(width, height);
     canvas.style.width = (canvas.width * scale) / ratio + 'px';
     canvas.style.height = (canvas.height * scale) / ratio + 'px';
-    // A change of devicePixelRatio (another screen, zoom) fits it again.
-    matchMedia(`(resolution: ${ratio}dppx)`).addEventListener('change', FitPicture, { once: true });
+  }
+
+  // A change of devicePixelRatio (another screen, zoom) fits it again.
+  function FitOnNewResolution() {
+    FitPicture();
+    matchMedia(`(resolution: ${devicePixelRatio || 1}dppx)`).addEventListener('change', FitOnNewResolution, { once: true });
   }
 
   function Say(text) {
     statusLine.textContent = text;
+    if (viewer) FitPicture();
   }
 
-  // The viewer's name of a slot file, as it asked to watch it, for a path of
-  // the copy such as "game_3/TalMerk.dat".
-  function WatchTag(path) {
-    const dosName = '.\\' + path.split('/').join('\\').toUpperCase();
-    for (const [name, tag] of Module.talmerkWatches || []) if (name.toUpperCase() === dosName) return tag;
-    return -1;
+  function Notice(text, asOf = keys) {
+    if (asOf === keys) noticeLine.textContent = text;
   }
-
-  function TagBit(path) {
-    const tag = WatchTag(path);
-    return tag >= 0 ? 1 << tag : 0;
-  }
-
-  // Every GAME_<n>/TALMERK.DAT, any letter case, as {path, file}.
-  async function SlotFilesOfHandle(handle) {
-    const found = [];
-    for await (const [name, entry] of handle.entries()) {
-      if (entry.kind !== 'directory' || !kSlotFolder.test(name)) continue;
-      for await (const [fileName, fileEntry] of entry.entries())
-        if (fileEntry.kind === 'file' && kSlotFile.test(fileName))
-          found.push({ path: name + '/' + fileName, file: await fileEntry.getFile() });
-    }
-    return found;
-  }
-
-  function SlotFilesOfInput(files) {
-    const found = [];
-    for (const file of files) {
-      const parts = file.webkitRelativePath.split('/');
-      if (parts.length === 3 && kSlotFolder.test(parts[1]) && kSlotFile.test(parts[2]))
-        found.push({ path: parts[1] + '/' + parts[2], file });
-    }
-    return found;
-  }
+  addEventListener('keydown', () => Notice('', ++keys), true);
 
   function Stamp(file) {
     return file.lastModified + ':' + file.size;
   }
 
-  // Brings the copy of shown in line with found and returns the watch tags
-  // of the slot files that changed, came or went. Only changed files are read.
-  async function CopySlotFiles(shown, found) {
-    const changed = found.filter(({ path, file }) => shown.stamps.get(path) !== Stamp(file));
-    const contents = await Promise.all(changed.map(({ file }) => file.arrayBuffer()));
-    let tags = 0;
-    changed.forEach(({ path, file }, i) => {
-      const target = shown.directory + '/' + path;
-      const slotFolder = target.slice(0, target.lastIndexOf('/'));
-      if (!FS.analyzePath(slotFolder).exists) FS.mkdir(slotFolder);
-      FS.writeFile(target, new Uint8Array(contents[i]));
-      copiedTimes.set(FS.stat(target).ino, file.lastModified);
-      shown.stamps.set(path, Stamp(file));
-      tags |= TagBit(path);
-    });
-    const seen = new Set(found.map(({ path }) => path));
-    for (const path of [...shown.stamps.keys()]) {
-      if (seen.has(path)) continue;
-      copiedTimes.delete(FS.stat(shown.directory + '/' + path).ino);
-      FS.unlink(shown.directory + '/' + path);
-      shown.stamps.delete(path);
-      tags |= TagBit(path);
-    }
-    return tags;
+  // Of names equal but for case, the one the program's file services take:
+  // the exact spelling, else the first by bytes.
+  function Better(name, than, exact) {
+    return than === undefined || (than !== exact && (name === exact || name < than));
   }
 
-  // A folder chosen: the same one again is refreshed in place, another one
-  // gets a copy of its own and the viewer starts again there.
-  async function ShowFolder(name, handle, readSlotFiles) {
-    if (ended) return;
-    const same = folder && folder.name === name && (!handle || (folder.handle && (await handle.isSameEntry(folder.handle))));
-    if (!same) {
-      folder = { name, handle, directory: '/folder' + ++folderCount, stamps: new Map() };
-      FS.mkdir(folder.directory);
+  // The chosen folder's slot files as [{key, file}], file null where the
+  // browser would not give it: from GAME_<n>/TALMERK.DAT, any letter case;
+  // in a slot folder chosen itself, its TALMERK.DAT.
+  function SlotFiles(names) {
+    const best = new Map();
+    for (const [folder, name, file] of names) {
+      if (!kSlotFolder.test(folder) || !kSlotFile.test(name)) continue;
+      const key = folder.toUpperCase();
+      const other = best.get(key);
+      if (!other || (other.folder !== folder && Better(folder, other.folder, key))) best.set(key, { folder, name, file });
+      else if (other.folder === folder && Better(name, other.name, 'TALMERK.DAT')) Object.assign(other, { name, file });
     }
-    const tags = await CopySlotFiles(folder, await readSlotFiles());
-    const slots = new Set([...folder.stamps.keys()].map((path) => path.split('/')[0].toUpperCase())).size;
-    Say(`${name}: ${slots ? slots + ' save folders' : 'no GAME_1 to GAME_10 save folders here'}` +
-        (handle ? ', updated while the page is open.' : '.'));
-    if (same) {
-      if (tags) Module._TalmerkFilesChanged(tags);
-    } else {
-      FS.chdir(folder.directory);
-      Module._TalmerkRestart();
+    return [...best].map(([key, { file }]) => ({ key: key + '\\TALMERK.DAT', file }));
+  }
+
+  async function SlotFilesOfHandle(handle) {
+    const names = [];
+    const look = async (folder, folderName) => {
+      for await (const [name, entry] of folder.entries())
+        if (entry.kind === 'file' && kSlotFile.test(name)) names.push([folderName, name, await entry.getFile().catch(() => null)]);
+    };
+    if (kSlotFolder.test(handle.name)) await look(handle, handle.name);
+    else for await (const [name, entry] of handle.entries()) if (entry.kind === 'directory' && kSlotFolder.test(name)) await look(entry, name);
+    return SlotFiles(names);
+  }
+
+  // The browser gives the chosen folder's own name as the first part of
+  // every path, with any backslash in it as a slash: the folder is what all
+  // files lie in, less a slot folder that holds them all.
+  function FolderOfInput(files) {
+    const paths = files.map((file) => file.webkitRelativePath.split('/'));
+    let common = paths[0].length - 1;
+    for (const parts of paths) {
+      let i = 0;
+      while (i < common && i < parts.length - 1 && parts[i] === paths[0][i]) ++i;
+      common = i;
+    }
+    const inSlotFolder = kSlotFolder.test(paths[0][common - 1]);
+    const root = paths[0].slice(0, inSlotFolder ? common - 1 : common);
+    const names = [];
+    paths.forEach((parts, i) => {
+      if (parts.length === root.length + 2) names.push([parts[root.length], parts[root.length + 1], files[i]]);
+    });
+    return { name: root.length ? root.join('\\') : paths[0][0], slotFolder: !root.length, found: SlotFiles(names) };
+  }
+
+  function Size(bytes) {
+    return bytes >= 1 << 30 ? (bytes / (1 << 30)).toFixed(1) + ' GiB' : Math.round(bytes / (1 << 20)) + ' MiB';
+  }
+
+  // A slot file's time and bytes; too large or unreadable, its time only.
+  async function ReadSlotFile(file) {
+    if (!file) return { seconds: NaN, bytes: null, problem: 'cannot be read' };
+    const seconds = Math.floor(file.lastModified / 1000);
+    if (file.size > kLargestSlotFile) return { seconds, bytes: null, problem: `is too large for a save (${Size(file.size)})` };
+    try {
+      return { seconds, bytes: new Uint8Array(await file.arrayBuffer()) };
+    } catch (error) {
+      return { seconds, bytes: null, problem: `cannot be read (${error.message || error.name})` };
+    }
+  }
+
+  // The slot files found that changed since they were read, read now.
+  function ReadChanged(folder, found) {
+    return Promise.all(found.map(({ key, file }) => (file && folder.stamps.get(key) === Stamp(file) ? null : ReadSlotFile(file))));
+  }
+
+  // Brings the program's files in line with what was found and read; the
+  // keys of the slot files that changed, came or went, the last written
+  // last.
+  function Apply(folder, found, read) {
+    const changed = [];
+    found.forEach(({ key, file }, i) => {
+      if (!read[i]) return;
+      program.files.set(key, read[i]);
+      folder.stamps.set(key, file ? Stamp(file) : '');
+      if (read[i].problem) folder.problems.set(key, read[i].problem);
+      else folder.problems.delete(key);
+      changed.push({ key, seconds: read[i].seconds || 0 });
+    });
+    const seen = new Set(found.map(({ key }) => key));
+    for (const key of [...folder.stamps.keys()]) {
+      if (seen.has(key)) continue;
+      program.files.delete(key);
+      folder.stamps.delete(key);
+      folder.problems.delete(key);
+      changed.push({ key, seconds: -Infinity });
+    }
+    return changed.sort((a, b) => a.seconds - b.seconds).map(({ key }) => key);
+  }
+
+  // Each slot file that changed, one after the other: the viewer follows
+  // the last one written.
+  function Follow(changed) {
+    if (!viewer) toFollow = changed;
+    else if (!ended) for (const key of changed) if (program.watches.has(key)) viewer.filesChanged(1 << program.watches.get(key));
+  }
+
+  function SayFolder() {
+    const slots = shown.stamps.size;
+    let text = shown.slotFolder
+      ? `${shown.name} is a save folder: its slot is shown alone. Choose the folder above it to see every slot`
+      : `${shown.name}: ${slots ? slots + ' save folders' : 'no GAME_1 to GAME_10 save folders here'}`;
+    text += shown.handle ? ', updated while the page is open.' : '.';
+    for (const [key, problem] of shown.problems) text += ` ${key} ${problem}: its slot is shown empty.`;
+    Say(text);
+  }
+
+  function StartAgain() {
+    againButton.hidden = true;
+    ended = false;
+    if (viewer) viewer.startAgain();
+    KeepChecking();
+  }
+
+  // A folder chosen: the same one again is brought up to date in place,
+  // another one is shown from its start.
+  async function ShowFolder(name, handle, slotFolder, find, demo = false) {
+    const pick = ++picks;
+    reopenButton.hidden = true;
+    try {
+      const same = !!shown && shown.name === name && !shown.handle === !handle && (!handle || (await handle.isSameEntry(shown.handle)));
+      const found = await find();
+      const folder = same ? shown : { name, handle, slotFolder, demo, stamps: new Map(), problems: new Map() };
+      const read = await ReadChanged(folder, found);
+      if (pick !== picks) return;
+      if (!same) {
+        shown = folder;
+        program.files = new Map();
+      }
+      const changed = Apply(folder, found, read);
+      SayFolder();
+      if (same) {
+        Follow(changed);
+        return;
+      }
+      StartAgain();
+      // The slot of a slot folder comes as if just saved.
+      if (slotFolder) Follow(changed);
+    } catch (error) {
+      if (pick === picks) Say(`${name} cannot be read (${error.message}).`);
     }
   }
 
@@ -134,125 +265,187 @@ var Module = (() => {
   // while the page is seen, and a new save shows at once.
   let checking = false;
   async function CheckFolder() {
-    if (ended || checking || !folder || !folder.handle || document.visibilityState !== 'visible') return;
+    const folder = shown;
+    if (checking || ended || !folder || !folder.handle || document.visibilityState !== 'visible') return;
     checking = true;
-    const shown = folder;
     try {
-      const tags = await CopySlotFiles(shown, await SlotFilesOfHandle(shown.handle));
-      // A folder chosen meanwhile has a copy of its own.
-      if (tags && folder === shown) Module._TalmerkFilesChanged(tags);
+      const found = await SlotFilesOfHandle(folder.handle);
+      const read = await ReadChanged(folder, found);
+      // A folder chosen meanwhile is shown from its start.
+      if (folder !== shown) return;
+      const changed = Apply(folder, found, read);
+      if (changed.length) SayFolder();
+      Follow(changed);
     } catch (error) {
-      Say(`${shown.name}: cannot be read any more (${error.message}).`);
+      if (folder === shown) Say(`${folder.name} cannot be read any more (${error.message}).`);
     } finally {
       checking = false;
     }
   }
-  setInterval(CheckFolder, kCheckEverySeconds * 1000);
-  document.addEventListener('visibilitychange', CheckFolder);
 
-  document.getElementById('choose').addEventListener('click', async () => {
+  // No timer without a folder to check.
+  let timer = 0;
+  function KeepChecking() {
+    const wanted = !ended && shown && shown.handle && document.visibilityState === 'visible';
+    if (wanted && !timer) timer = setInterval(CheckFolder, kCheckEverySeconds * 1000);
+    if (!wanted && timer) timer = clearInterval(timer) || 0;
+  }
+  document.addEventListener('visibilitychange', () => {
+    KeepChecking();
+    CheckFolder();
+  });
+
+  function ShowHandle(handle) {
+    return ShowFolder(handle.name, handle, kSlotFolder.test(handle.name), () => SlotFilesOfHandle(handle));
+  }
+
+  // The folder handle kept for the next visit, in the page's own database:
+  // what cannot be read there is done without, and a store that cannot be
+  // written is made anew.
+  function Stored(handle) {
+    return new Promise((resolve) => {
+      const opening = indexedDB.open('talmerk', 1);
+      opening.onupgradeneeded = () => opening.result.createObjectStore('folder');
+      opening.onerror = () => resolve();
+      opening.onsuccess = () => {
+        const database = opening.result;
+        try {
+          const store = database.transaction('folder', handle ? 'readwrite' : 'readonly').objectStore('folder');
+          const request = handle ? store.put(handle, 'game') : store.get('game');
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = () => resolve();
+        } catch (error) {
+          resolve();
+        }
+        database.close();
+      };
+    });
+  }
+
+  async function Remember(handle) {
+    if ((await Stored(handle)) !== undefined) return;
+    await new Promise((resolve) => {
+      const deleting = indexedDB.deleteDatabase('talmerk');
+      deleting.onsuccess = deleting.onerror = deleting.onblocked = resolve;
+    });
+    await Stored(handle);
+  }
+
+  // The folder of the last visit, where the browser lets the page read it
+  // again; where it asks first, a button asks it.
+  async function Recall() {
+    try {
+      const handle = await Stored();
+      if (!handle || handle.kind !== 'directory' || !handle.queryPermission || picks) return;
+      if ((await handle.queryPermission({ mode: 'read' })) === 'granted') {
+        if (!picks) ShowHandle(handle);
+        return;
+      }
+      reopenButton.textContent = `Open ${handle.name} again`;
+      reopenButton.hidden = false;
+      reopenButton.onclick = async () => {
+        if ((await handle.requestPermission({ mode: 'read' })) === 'granted') ShowHandle(handle);
+      };
+    } catch (error) {
+      // A damaged store: the page starts without a folder.
+    }
+  }
+
+  $('choose').addEventListener('click', async () => {
     if (!window.showDirectoryPicker) {
       folderInput.click();
       return;
     }
     let handle;
     try {
-      handle = await window.showDirectoryPicker({ id: 'talmerk-game' });
+      handle = await showDirectoryPicker({ id: 'talmerk-game' });
     } catch (error) {
       return; // the user closed the picker
     }
-    await ShowFolder(handle.name, handle, () => SlotFilesOfHandle(handle));
+    Remember(handle);
+    ShowHandle(handle);
   });
 
-  folderInput.addEventListener('change', async () => {
+  folderInput.addEventListener('change', () => {
     const files = [...folderInput.files];
+    folderInput.value = '';
     if (files.length === 0) {
       Say('That folder is empty.');
       return;
     }
-    await ShowFolder(files[0].webkitRelativePath.split('/')[0], null, () => SlotFilesOfInput(files));
-    folderInput.value = '';
+    const { name, slotFolder, found } = FolderOfInput(files);
+    ShowFolder(name, null, slotFolder, async () => found);
+  });
+
+  // The demo game folder comes with the page, asked for only when wanted.
+  function ShowDemo() {
+    const files = Object.entries(window.talmerkDemo).map(([key, [seconds, base64]]) => ({
+      key,
+      file: new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], 'TALMERK.DAT', { lastModified: seconds * 1000 }),
+    }));
+    ShowFolder('The demo game', null, false, async () => files, true);
+  }
+  $('demo').addEventListener('click', () => {
+    if (window.talmerkDemo) ShowDemo();
+    else Load('talmerk-demo.js', ShowDemo);
+  });
+
+  againButton.addEventListener('click', () => {
+    StartAgain();
+    if (shown) SayFolder();
+    CheckFolder();
   });
 
   // The report, once the viewer closes it: into the folder where the browser
   // lets the page write there, else as a download.
-  async function DeliverReport(bytes) {
-    const shown = folder;
-    if (shown && shown.handle) {
+  let reports = Promise.resolve();
+  async function DeliverReport(bytes, asOf) {
+    const folder = shown;
+    let why = 'this folder was opened for reading only';
+    if (folder && folder.handle) {
       try {
-        if ((await shown.handle.queryPermission({ mode: 'readwrite' })) !== 'granted' &&
-            (await shown.handle.requestPermission({ mode: 'readwrite' })) !== 'granted')
+        if ((await folder.handle.queryPermission({ mode: 'readwrite' })) !== 'granted' &&
+            (await folder.handle.requestPermission({ mode: 'readwrite' })) !== 'granted')
           throw new Error('no permission to write there');
-        let name = 'TALMERK!.TXT';
-        for await (const [entryName, entry] of shown.handle.entries())
+        let name = kReport;
+        for await (const [entryName, entry] of folder.handle.entries())
           if (entry.kind === 'file' && kReportFile.test(entryName)) name = entryName;
-        const writable = await (await shown.handle.getFileHandle(name, { create: true })).createWritable();
+        const writable = await (await folder.handle.getFileHandle(name, { create: true })).createWritable();
         await writable.write(bytes);
         await writable.close();
-        Say(`${shown.name}: report written to ${name}.`);
+        Notice(`D: the report was written into ${folder.name} as ${name}.`, asOf);
         return;
       } catch (error) {
-        Say(`${shown.name}: the report could not be written there (${error.message}); it is offered as a download.`);
+        why = `it could not be written into ${folder.name}: ${error.message}`;
       }
+    } else if (!folder) {
+      why = 'no game folder is chosen';
+    } else if (folder.demo) {
+      why = 'the demo game lies in no folder of yours';
     }
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-    link.download = 'TALMERK!.TXT';
+    link.download = kReport;
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    Notice(`D: the report ${kReport} is offered as a download (${why}).`, asOf);
   }
 
-  // One report after the other, so that the last one written stays.
-  let reports = Promise.resolve();
-  function WatchReport() {
-    const close = FS.close;
-    FS.close = (stream) => {
-      const path = stream.path;
-      const written = (stream.flags & 3) !== 0;
-      close(stream);
-      if (!written || !folder || !path) return;
-      const slash = path.lastIndexOf('/');
-      if (path.slice(0, slash) === folder.directory && kReportFile.test(path.slice(slash + 1)))
-      {
-        const bytes = FS.readFile(path);
-        reports = reports.then(() => DeliverReport(bytes));
-      }
-    };
-  }
-
-  // The program after this script, in order; from a folder with its
-  // binary in a script, which the browser loads where it would not fetch.
-  const scripts = location.protocol === 'file:' ? ['talmerk-wasm.js', 'talmerk.js'] : ['talmerk.js'];
-  for (const source of scripts) {
+  function Load(source, then) {
     const script = document.createElement('script');
     script.src = source;
-    script.async = false;
-    document.body.append(script);
+    script.onload = then;
+    document.head.append(script);
   }
 
-  return {
-    canvas,
-    onRuntimeInitialized: () => {
-      window.addEventListener('resize', FitPicture);
-      FitPicture();
-    },
-    preRun: [
-      () => {
-        // Until a folder is chosen the viewer looks at an empty one.
-        FS.mkdir('/nothing');
-        FS.chdir('/nothing');
-        WatchReport();
-      },
-    ],
-    copiedFileSeconds: (inode) => {
-      const ms = copiedTimes.get(inode);
-      return ms === undefined ? NaN : Math.floor(ms / 1000);
-    },
-    onViewerEnded: () => {
-      ended = true;
-      Say('TALMERK has ended (ESC). Reload the page to start it again.');
-    },
-  };
+  // The wasm, asked for by the page (index.html) or brought by a script.
+  function Run(wasm) {
+    program.wasm = wasm;
+    StartTalmerk(program);
+  }
+  if (window.talmerkWasmFetched) talmerkWasmFetched.then(Run, (error) => Say(`TALMERK could not be loaded (${error.message}).`));
+  else Load('talmerk-wasm.js', () => Run(window.talmerkWasm));
+  Recall();
 })();

@@ -1,6 +1,5 @@
 // The one system-specific step of the name lookup: reading a directory.
-// Linux hands over many entries per call with getdents64. Emscripten has it
-// too, declared with a struct dirent pointer where Linux takes any buffer.
+// Linux hands over many entries per call with getdents64.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>

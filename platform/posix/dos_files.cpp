@@ -1,6 +1,5 @@
-// The files of the DOS-style file services on Linux (and in the browser,
-// over Emscripten's file system): descriptors, and DOS names found ignoring
-// case. A file opened for reading gets its descriptor at its first read:
+// The files of the DOS-style file services on Linux: descriptors, and DOS
+// names found ignoring case. A file opened for reading gets its descriptor at its first read:
 // the slot list only stamps its files, and a stamp needs no descriptor.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -147,7 +146,6 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
     dataEnd = kToTheEnd;
     return true;
   }
-#ifdef SEEK_DATA
   const off_t found = lseek(file.fd, offset, SEEK_DATA);
   if (found < 0 && errno == ENXIO) {
     // No data from here on: a hole up to the end.
@@ -160,10 +158,6 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
   data = found;
   dataEnd = hole > found ? hole : kToTheEnd;
   return true;
-#else
-  // Emscripten's in-memory files keep no holes, and it has no way to ask.
-  return false;
-#endif
 }
 
 std::string WhyCreateFailed() { return createError == ELOOP ? kLinkNotFollowed : std::strerror(createError); }

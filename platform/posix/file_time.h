@@ -1,6 +1,5 @@
 #pragma once
-// A file's time for the POSIX file services, from the system they run on:
-// the host's own on Linux, the page's in the browser.
+// A file's time for the POSIX file services, from the file's own status.
 #include <sys/stat.h>
 
 #include <cstdint>

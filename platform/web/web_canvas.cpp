@@ -1,9 +1,9 @@
 // The browser backend, built with Emscripten.
 //
 // Implements: picture (the page's one canvas), input (the page's key and
-// click events; web_keyboard.cpp, web_events.cpp), watching (the page copies
-// the chosen folder's slot files and tells which of them changed;
-// web_events.cpp).
+// click events; web_keyboard.cpp, web_events.cpp), files (what the page
+// holds of the chosen folder; web_files.cpp), watching (the page checks the
+// folder and tells which slot files changed; web_events.cpp).
 // Not: waiting (each event is handed to the viewer at once), drop (the page's
 // folder picker starts the viewer again instead), screenshot, full screen,
 // title (the page keeps its own, and is told what came of the key D;
@@ -29,15 +29,13 @@ bool listening;
 
 }  // namespace
 
-EM_JS(void, PutCanvasPixels, (const char* selector, const std::uint32_t* pixels, int width, int height), {
-  const canvas = document.querySelector(UTF8ToString(selector));
+EM_JS(void, PutCanvasPixels, (const std::uint32_t* pixels, int width, int height), {
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-  canvas.getContext('2d').putImageData(new ImageData(bytes, width, height), 0, 0);
+  Module.canvas.getContext('2d').putImageData(new ImageData(bytes, width, height), 0, 0);
 });
 
-EM_JS(void, ClearCanvas, (const char* selector), {
-  const canvas = document.querySelector(UTF8ToString(selector));
-  canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+EM_JS(void, ClearCanvas, (), {
+  Module.canvas.getContext('2d').clearRect(0, 0, Module.canvas.width, Module.canvas.height);
 });
 
 void EnterGraphics() {
@@ -53,12 +51,12 @@ void EnterGraphics() {
 }
 
 // The page comes back as it was before the program ran: no picture.
-void LeaveGraphics() { ClearCanvas(kCanvasSelector); }
+void LeaveGraphics() { ClearCanvas(); }
 
 void PresentScreen() {
   const std::uint8_t* source = ScreenPixels();
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) rgbaPixels[i] = rgbaPalette[source[i] & 15];
-  PutCanvasPixels(kCanvasSelector, rgbaPixels, kScreenWidth, kScreenHeight);
+  PutCanvasPixels(rgbaPixels, kScreenWidth, kScreenHeight);
 }
 
 // For the page, which sizes the canvas.

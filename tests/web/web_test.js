@@ -1,8 +1,10 @@
 // The browser build in headless Chromium: the page is served from build-web/
-// on 127.0.0.1, given a copy of the demo game folder (or one of slot files
-// dated 1970 to 2110) through its folder input, sent keys and clicks; its canvas must equal talmerk-replay's
-// screenshot for the same keys pixel for pixel, and its downloaded report
-// the replay's report byte for byte.
+// on 127.0.0.1, given a game folder (a copy of the demo, one of slot files
+// dated 1970 to 2110, folders with odd names, files it cannot read) through
+// its folder input, its demo button or a folder the browser keeps, sent keys
+// and clicks; its canvas must equal talmerk-replay's screenshot for the same
+// keys pixel for pixel, its report the replay's byte for byte, and its
+// console must stay free of errors.
 //
 //   node web_test.js BUILD_WEB_DIR DEMO_DIR TALMERK_REPLAY
 'use strict';
@@ -13,7 +15,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { PNG } = require('pngjs');
-const puppeteer = require('puppeteer-core');
+const { LaunchChromium, EndChromium } = require('./chromium.js');
 
 const [webDir, demoDir, replay] = process.argv.slice(2).map((p) => path.resolve(p));
 const kTimeoutMs = 10000;
@@ -24,7 +26,7 @@ const kTimeoutMs = 10000;
 // there and the modifiers held.
 const kCases = [
   {
-    name: 'slot keys, arrows and pages walk the panels; ESC ends the program',
+    name: 'slot keys, arrows and pages walk the panels; ESC ends the program, Start again starts it afresh in the same folder',
     steps: ['Digit3', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'PageDown', 'Digit7', 'ArrowLeft', 'ArrowUp'],
     tokens: '3 RIGHT RIGHT DOWN PGDN 7 LEFT UP',
     thenEscape: true,
@@ -72,10 +74,10 @@ const kCases = [
     tokens: '6 CLICK:170,80 RIGHT',
   },
   {
-    name: 'D offers the report of the next slot loaded as a download',
-    steps: ['Digit3', 'KeyD', 'ArrowDown'],
-    tokens: '3 d DOWN',
-    report: true,
+    name: 'D offers the report of the next slot loaded as a download and says so under the picture until the next key',
+    steps: ['Digit3', 'KeyD'],
+    tokens: '3 d',
+    report: 'D: the report TALMERK!.TXT is offered as a download (this folder was opened for reading only).',
   },
   {
     name: 'the same folder picked again after a save shows the new file without a key',
@@ -91,18 +93,56 @@ const kCases = [
   },
   {
     name: 'slot dates from 1970 to 2110 show as on Linux, in UTC',
-    dated: true,
+    folder: 'dated',
     steps: ['Digit0'],
     tokens: '0',
   },
   {
     name: 'slot dates from 1970 to 2110 show as on Linux, in Europe/Berlin in summer and winter',
-    dated: true,
+    folder: 'dated',
     zone: 'Europe/Berlin',
     steps: ['Digit0'],
     tokens: '0',
   },
+  {
+    name: 'Try the demo shows the demo game folder built into the page',
+    folder: 'demo button',
+    steps: ['Digit4', 'ArrowDown'],
+    tokens: '4 DOWN',
+  },
+  {
+    name: 'a slot folder picked itself means its game folder: its slot comes as if just saved',
+    folder: 'slot folder',
+    steps: ['ArrowRight'],
+    tokens: 'CHANGED:3 RIGHT',
+  },
+  {
+    name: 'any character in the folder\'s name works, a backslash too',
+    folder: 'odd name',
+    steps: ['Digit3'],
+    tokens: '3',
+  },
+  {
+    name: 'a slot file over 2 GiB and one the browser cannot read show their slots empty, the status says which, the others load',
+    folder: 'unreadable',
+    steps: ['Digit4', 'Digit5', 'Digit6'],
+    tokens: '4 5 6',
+    eachStep: true,
+  },
 ];
+
+// The status after each kind of folder is read; slots is the number of
+// save folders found.
+const kStatus = {
+  'demo button': () => 'The demo game: 9 save folders.',
+  'slot folder': () => 'GAME_3 is a save folder: its slot is shown alone. Choose the folder above it to see every slot.',
+  unreadable: (name) =>
+    `${name}: 9 save folders. GAME_4\\TALMERK.DAT is too large for a save (2.0 GiB): its slot is shown empty. ` +
+    'GAME_5\\TALMERK.DAT cannot be read (The file could not be read.): its slot is shown empty.',
+};
+
+// The time that marks the slot file the browser is made unable to read.
+const kUnreadableTime = new Date('2001-02-03T04:05:06Z');
 
 // The times of the slot files of the dated folder, slot 1 to 10, in UTC:
 // the ends of the FAT range and of 32-bit seconds, and 2058 in winter and
@@ -164,6 +204,41 @@ function SavedAgain(game, scratch, slotFolder) {
   fs.truncateSync(file, Math.floor(records / 2) * 14);
   fs.utimesSync(file, new Date('2024-05-01T12:34:56Z'), new Date('2024-05-01T12:34:56Z'));
   return game2;
+}
+
+// The demo under a name with a backslash and other characters that paths,
+// markup and patterns give a meaning to.
+function OddNameFolder(scratch) {
+  const game = path.join(fs.mkdtempSync(path.join(scratch, 'odd-')), 'we\\ird #%&<b>?*"\' ñ');
+  execFileSync('cp', ['-a', demoDir, game]);
+  return game;
+}
+
+// A copy of the demo's GAME_3 alone, in a game folder of its own.
+function SlotFolderOnly(scratch) {
+  const game = path.join(fs.mkdtempSync(path.join(scratch, 'slot-')), 'game');
+  fs.mkdirSync(game);
+  execFileSync('cp', ['-a', path.join(demoDir, 'GAME_3'), game]);
+  return path.join(game, 'GAME_3');
+}
+
+// The demo with slot 4's file grown past 2 GiB (sparse, all zeros after its
+// units) and slot 5's file dated kUnreadableTime, which the page is made
+// unable to read; and the same as the replay is to see it: slot 5 empty.
+function UnreadableFolders(scratch) {
+  const game = path.join(fs.mkdtempSync(path.join(scratch, 'unreadable-')), 'game');
+  execFileSync('cp', ['-a', demoDir, game]);
+  const big = path.join(game, 'GAME_4', 'TALMERK.DAT');
+  const bigTime = fs.statSync(big).mtime;
+  fs.truncateSync(big, 2 ** 31 + 14);
+  fs.utimesSync(big, bigTime, bigTime);
+  const unreadable = path.join(game, 'GAME_5', 'TALMERK.DAT');
+  fs.utimesSync(unreadable, kUnreadableTime, kUnreadableTime);
+  const seen = path.join(fs.mkdtempSync(path.join(scratch, 'seen-')), 'game');
+  execFileSync('cp', ['-a', game, seen]);
+  fs.truncateSync(path.join(seen, 'GAME_5', 'TALMERK.DAT'), 0);
+  fs.utimesSync(path.join(seen, 'GAME_5', 'TALMERK.DAT'), kUnreadableTime, kUnreadableTime);
+  return { game, seen };
 }
 
 function Expected(game, scratch, tokens, zone = 'UTC') {
@@ -231,71 +306,174 @@ async function WaitFor(what, probe) {
   }
 }
 
-async function PickFolder(page, folder, slots) {
-  const input = await page.waitForSelector('input[type=file][webkitdirectory]');
-  await input.uploadFile(folder);
+async function WaitForStatus(page, prefix) {
   await WaitFor('the folder is read', async () => {
     const status = await page.$eval('#status', (e) => e.textContent);
-    return { done: status.startsWith(`${path.basename(folder)}: ${slots} save folders`), why: `status "${status}"` };
+    return { done: status.startsWith(prefix), why: `status "${status}", wanted "${prefix}"` };
   });
 }
 
+async function WaitForCanvas(page, expected, what) {
+  await WaitFor(what, async () => {
+    const differing = Differing(await Canvas(page), expected.rgba);
+    return { done: differing.count === 0, why: differing.why };
+  });
+}
+
+async function WaitForNotice(page, text) {
+  await WaitFor(`the line under the picture says "${text}"`, async () => {
+    const notice = await page.$eval('#notice', (e) => e.textContent);
+    return { done: notice === text, why: `it says "${notice}"` };
+  });
+}
+
+async function PickFolder(page, folder, status = `${path.basename(folder)}: 9 save folders`) {
+  const input = await page.waitForSelector('input[type=file][webkitdirectory]');
+  await input.uploadFile(folder);
+  await WaitForStatus(page, status);
+}
+
+// A page in a context of its own: every console error and uncaught
+// exception kept, the timers it has pending counted, and the file dated
+// kUnreadableTime unreadable, as the browser has it when a file changed or
+// went since it was chosen.
+async function NewPage(context) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.evaluateOnNewDocument((unreadableMs) => {
+    const pending = new Set();
+    window.pendingTimers = () => pending.size;
+    const [setInterval_, clearInterval_, setTimeout_, clearTimeout_] = [setInterval, clearInterval, setTimeout, clearTimeout];
+    window.setInterval = (...args) => {
+      const id = setInterval_(...args);
+      pending.add(id);
+      return id;
+    };
+    window.clearInterval = (id) => pending.delete(id) && clearInterval_(id);
+    window.setTimeout = (call, ...args) => {
+      const id = setTimeout_(() => pending.delete(id) && call(), ...args);
+      pending.add(id);
+      return id;
+    };
+    window.clearTimeout = (id) => pending.delete(id) && clearTimeout_(id);
+    const read = Blob.prototype.arrayBuffer;
+    File.prototype.arrayBuffer = function () {
+      if (this.lastModified === unreadableMs) return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+      return read.call(this);
+    };
+  }, kUnreadableTime.getTime());
+  const check = () => {
+    if (errors.length) throw new Error(`the console says: ${errors.join(' | ')}`);
+  };
+  return { page, check };
+}
+
+// The program sizes the canvas once it runs.
+async function WaitForProgram(page) {
+  await page.waitForFunction(() => document.querySelector('canvas').style.width !== '', { timeout: kTimeoutMs });
+}
+
+// A new page of the context at url, in UTC, once the program runs.
+async function OpenPage(context, url) {
+  const opened = await NewPage(context);
+  await opened.page.setViewport({ width: 1400, height: 900 });
+  await opened.page.emulateTimezone('UTC');
+  await opened.page.goto(url);
+  await WaitForProgram(opened.page);
+  return opened;
+}
+
 // Where the browser keeps a folder open, the page checks it by itself. The
-// test hands it a folder of the browser's own private file system in place
+// test hands it folders of the browser's own private file system in place
 // of the user's pick, with the game's files: their times are the browser's,
 // and the replay's copy takes them over.
-async function RunKeptFolderCase(browser, url, game, scratch) {
-  const files = execFileSync('find', ['.', '-type', 'f'], { cwd: game, encoding: 'utf8' }).split('\n').filter(Boolean)
+async function WriteKept(page, name, files) {
+  return page.evaluate(async (name, files) => {
+    const times = {};
+    for (const { path, bytes } of files) {
+      let folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(name, { create: true });
+      const parts = path.split('/');
+      for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
+      const handle = await folder.getFileHandle(parts[parts.length - 1], { create: true });
+      const writable = await handle.createWritable();
+      await writable.write(new Uint8Array(bytes));
+      await writable.close();
+      times[path] = (await handle.getFile()).lastModified;
+    }
+    return times;
+  }, name, files);
+}
+
+function FilesOf(game) {
+  return execFileSync('find', ['.', '-type', 'f'], { cwd: game, encoding: 'utf8' }).split('\n').filter(Boolean)
     .map((file) => ({ path: file.slice(2), bytes: Array.from(fs.readFileSync(path.join(game, file))) }));
+}
+
+// A kept folder of that name with the game's files, and its copy on disk
+// for the replay with the browser's times; with what takes the times of
+// later writes over to the copy.
+async function KeptFolder(page, game, scratch, name) {
+  const folder = path.join(fs.mkdtempSync(path.join(scratch, 'kept-')), name);
+  execFileSync('cp', ['-a', game, folder]);
+  const takeTimes = (times) => {
+    for (const [file, ms] of Object.entries(times)) fs.utimesSync(path.join(folder, file), ms / 1000, ms / 1000);
+  };
+  takeTimes(await WriteKept(page, name, FilesOf(game)));
+  return { folder, takeTimes };
+}
+
+// The picker hands over the kept folders of these names, one per pick.
+async function PickerGives(page, names) {
+  await page.evaluate((names) => {
+    window.showDirectoryPicker = async () => (await navigator.storage.getDirectory()).getDirectoryHandle(names.shift());
+  }, names);
+}
+
+// A kept folder: a save shows by itself, a save into another slot too; D
+// writes the report into the folder and says so; the next visit opens the
+// folder again by itself, and a damaged store of it is done without.
+async function RunKeptFolderCase(browser, url, game, scratch) {
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
   try {
-    await page.setViewport({ width: 1400, height: 900 });
-    await page.emulateTimezone('UTC');
-    await page.goto(url);
-    const write = async (files) => {
-      const times = {};
-      for (const { path, bytes } of files) {
-        let folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('game', { create: true });
-        const parts = path.split('/');
-        for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
-        const handle = await folder.getFileHandle(parts[parts.length - 1], { create: true });
-        const writable = await handle.createWritable();
-        await writable.write(new Uint8Array(bytes));
-        await writable.close();
-        times[path] = (await handle.getFile()).lastModified;
-      }
-      return times;
-    };
-    const folder = path.join(fs.mkdtempSync(path.join(scratch, 'kept-')), 'game');
-    execFileSync('cp', ['-a', game, folder]);
-    const takeTimes = (times) => {
-      for (const [file, ms] of Object.entries(times)) fs.utimesSync(path.join(folder, file), ms / 1000, ms / 1000);
-    };
-    takeTimes(await page.evaluate(write, files));
-    await page.evaluate(() => {
-      window.showDirectoryPicker = async () => (await navigator.storage.getDirectory()).getDirectoryHandle('game');
-    });
+    let { page, check } = await OpenPage(context, url);
+    const { folder, takeTimes } = await KeptFolder(page, game, scratch, 'game');
+    // The store the page keeps the folder in, damaged: the page does without.
+    await page.evaluate(() => new Promise((resolve) => {
+      indexedDB.deleteDatabase('talmerk').onsuccess = () => {
+        const opening = indexedDB.open('talmerk', 1);
+        opening.onupgradeneeded = () => opening.result.createObjectStore('something else');
+        opening.onsuccess = () => resolve(opening.result.close());
+      };
+    }));
+    await page.reload();
+    await WaitForProgram(page);
+    await WaitForStatus(page, 'No game folder chosen yet.');
+    if ((await page.evaluate(() => pendingTimers())) !== 0) throw new Error('a timer runs with no folder chosen');
+    await PickerGives(page, ['game']);
     await page.click('#choose');
-    await WaitFor('the folder is read', async () => {
-      const status = await page.$eval('#status', (e) => e.textContent);
-      return { done: status === 'game: 9 save folders, updated while the page is open.', why: `status "${status}"` };
-    });
+    await WaitForStatus(page, 'game: 9 save folders, updated while the page is open.');
+    if ((await page.evaluate(() => pendingTimers())) !== 1) throw new Error('no timer checks the kept folder');
     for (const step of ['Digit3', 'ArrowRight']) await Step(page, step);
 
-    // The game saves slot 3 again: half its units, a new time.
-    const saved = fs.readFileSync(path.join(folder, 'GAME_3', 'TALMERK.DAT'));
-    const half = Array.from(saved.subarray(0, Math.floor(saved.length / 28) * 14));
-    fs.writeFileSync(path.join(folder, 'GAME_3', 'TALMERK.DAT'), Buffer.from(half));
-    takeTimes(await page.evaluate(write, [{ path: 'GAME_3/TALMERK.DAT', bytes: half }]));
-    const afterSave = Expected(folder, scratch, '3 RIGHT CHANGED');
-    await WaitFor('the save shows without a key', async () => {
-      const differing = Differing(await Canvas(page), afterSave.rgba);
-      return { done: differing.count === 0, why: differing.why };
-    });
+    // The game saves slot 3 again (half its units, a new time), then slot 7.
+    const save = async (slot, keep) => {
+      const file = path.join(folder, `GAME_${slot}`, 'TALMERK.DAT');
+      const saved = fs.readFileSync(file);
+      const bytes = Array.from(saved.subarray(0, Math.floor(saved.length / 14 / keep) * 14));
+      fs.writeFileSync(file, Buffer.from(bytes));
+      takeTimes(await WriteKept(page, 'game', [{ path: `GAME_${slot}/TALMERK.DAT`, bytes }]));
+    };
+    await save(3, 2);
+    await WaitForCanvas(page, Expected(folder, scratch, '3 RIGHT CHANGED:3'), 'the save shows without a key');
+    await save(7, 3);
+    await WaitForCanvas(page, Expected(folder, scratch, '3 RIGHT CHANGED:3 CHANGED:7'), 'a save into another slot shows');
 
     await Step(page, 'KeyD');
-    const report = Expected(folder, scratch, '3 RIGHT CHANGED d');
+    const report = Expected(folder, scratch, '3 RIGHT CHANGED:3 CHANGED:7 d');
     await WaitFor('the report is written into the folder', async () => {
       const written = await page.evaluate(async () => {
         const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('game');
@@ -310,39 +488,126 @@ async function RunKeptFolderCase(browser, url, game, scratch) {
         why: written === null ? 'no TALMERK!.TXT' : `TALMERK!.TXT of ${written.length} bytes, the replay's ${report.report.length}`,
       };
     });
-    const differing = Differing(await Canvas(page), report.rgba);
-    if (differing.count !== 0) throw new Error(`after D: ${differing.why}`);
+    await WaitForNotice(page, 'D: the report was written into game as TALMERK!.TXT.');
+    await WaitForCanvas(page, report, 'after D');
+    check();
+
+    // The next visit: the folder comes back by itself, as it is now.
+    await page.close();
+    ({ page, check } = await OpenPage(context, url));
+    await WaitForStatus(page, 'game: 9 save folders, updated while the page is open.');
+    await WaitForCanvas(page, Expected(folder, scratch, ''), 'the folder of the last visit shows');
+    check();
+  } finally {
+    await context.close();
+  }
+}
+
+// Two folders chosen one right after the other, the first one slow to
+// read: the second one is shown, label and picture.
+async function RunTwoPicksCase(browser, url, game, scratch) {
+  const context = await browser.createBrowserContext();
+  try {
+    const { page, check } = await OpenPage(context, url);
+    await WriteKept(page, 'first', FilesOf(game).filter(({ path }) => path.startsWith('GAME_1/')));
+    const second = (await KeptFolder(page, game, scratch, 'second')).folder;
+    // The first folder is read only when the test lets it; the test learns
+    // when its one file has been read.
+    await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      const first = await root.getDirectoryHandle('first');
+      const second = await root.getDirectoryHandle('second');
+      let release;
+      const released = new Promise((resolve) => (release = resolve));
+      window.releaseFirst = release;
+      const slow = {
+        name: 'first',
+        kind: 'directory',
+        isSameEntry: (other) => first.isSameEntry(other),
+        queryPermission: () => first.queryPermission({ mode: 'read' }),
+        entries: async function* () {
+          await released;
+          for await (const [name, slotFolder] of first.entries()) {
+            yield [name, {
+              name, kind: 'directory',
+              entries: async function* () {
+                for await (const [fileName, fileHandle] of slotFolder.entries()) {
+                  yield [fileName, {
+                    name: fileName, kind: 'file',
+                    getFile: async () => {
+                      const file = await fileHandle.getFile();
+                      const read = file.arrayBuffer.bind(file);
+                      file.arrayBuffer = async () => {
+                        const bytes = await read();
+                        window.firstRead = true;
+                        return bytes;
+                      };
+                      return file;
+                    },
+                  }];
+                }
+              },
+            }];
+          }
+        },
+      };
+      const handles = [slow, second];
+      window.showDirectoryPicker = async () => handles.shift();
+    });
+    await page.click('#choose');
+    await page.click('#choose');
+    await WaitForStatus(page, 'second: 9 save folders');
+    await page.evaluate(() => releaseFirst());
+    await page.waitForFunction(() => window.firstRead, { timeout: kTimeoutMs });
+    // What the page does with the first folder's bytes happens before the
+    // next task, which the look below is.
+    const status = await page.$eval('#status', (e) => e.textContent);
+    if (!status.startsWith('second: 9 save folders')) throw new Error(`status "${status}" after the first folder was read`);
+    const differing = Differing(await Canvas(page), Expected(second, scratch, '').rgba);
+    if (differing.count !== 0) throw new Error(`after the first folder was read: ${differing.why}`);
+    check();
   } finally {
     await context.close();
   }
 }
 
 async function RunCase(browser, url, demoGame, scratch, testCase) {
-  const game = testCase.dated ? DatedFolder(scratch) : demoGame;
-  const slots = testCase.dated ? kSlotTimes.length : 9;
+  const kind = testCase.folder || 'game';
+  let game = demoGame;
+  let seen = null;
+  if (kind === 'dated') game = DatedFolder(scratch);
+  if (kind === 'odd name') game = OddNameFolder(scratch);
+  if (kind === 'slot folder') game = SlotFolderOnly(scratch);
+  if (kind === 'demo button') game = demoDir;
+  if (kind === 'unreadable') ({ game, seen } = UnreadableFolders(scratch));
+  // The replay sees a slot folder picked itself in its game folder, and a
+  // file the page cannot read as empty.
+  const replayed = seen || (kind === 'slot folder' ? path.dirname(game) : game);
   const zone = testCase.zone || 'UTC';
   const saved = testCase.saveAndPickAgain ? SavedAgain(game, scratch, testCase.saveAndPickAgain) : null;
-  // The replay's CHANGED is the page's news of the folder picked again.
-  const expected = saved ? Expected(saved, scratch, `${testCase.tokens} CHANGED`) : Expected(game, scratch, testCase.tokens, zone);
+  // The folder picked again after a save: the page tells the viewer that
+  // slot's file changed.
+  const slot = saved ? testCase.saveAndPickAgain.slice(5) : '';
+  const expected = saved ? Expected(saved, scratch, `${testCase.tokens} CHANGED:${slot}`) : Expected(replayed, scratch, testCase.tokens, zone);
   const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
   try {
+    const { page, check } = await NewPage(context);
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
     const ratio = testCase.deviceScaleFactor || 1;
     await page.setViewport({ width: 1400, height: 900, deviceScaleFactor: ratio });
     await page.emulateTimezone(zone);
     await page.goto(testCase.fromFolder ? `file://${webDir}/index.html` : url);
-    // The program sizes the canvas once it runs.
-    await page.waitForFunction(() => window.Module && Module.calledRun, { timeout: kTimeoutMs });
+    await WaitForProgram(page);
 
     // The page's one canvas holds the picture at its own size; CSS scales it
-    // by the largest whole step that fits, in device pixels.
+    // by the largest whole step that fits between the header and the line
+    // below, in device pixels.
     const layout = await page.evaluate(() => {
       const canvases = document.querySelectorAll('canvas');
       const r = canvases[0].getBoundingClientRect();
-      const free = (innerHeight - document.querySelector('header').offsetHeight) * devicePixelRatio;
+      const free = (innerHeight - document.querySelector('header').offsetHeight - document.getElementById('notice').offsetHeight) * devicePixelRatio;
       return { count: canvases.length, width: canvases[0].width, height: canvases[0].height, cssWidth: r.width, cssHeight: r.height, free };
     });
     const scale = Math.floor(Math.min((1400 * ratio) / 640, layout.free / 350));
@@ -350,31 +615,37 @@ async function RunCase(browser, url, demoGame, scratch, testCase) {
         layout.cssWidth * ratio !== 640 * scale || layout.cssHeight * ratio !== 350 * scale)
       throw new Error(`canvas layout ${JSON.stringify(layout)}, wanted one 640x350 canvas shown ${scale} times`);
 
-    await PickFolder(page, game, slots);
+    const status = (kStatus[kind] || (() => `${path.basename(game)}: ${kind === 'dated' ? kSlotTimes.length : 9} save folders`))(path.basename(game));
+    if (kind === 'demo button') {
+      await page.click('#demo');
+      await WaitForStatus(page, status);
+    } else {
+      await PickFolder(page, game, status);
+    }
+    if ((await page.evaluate(() => pendingTimers())) !== 0) throw new Error('a timer runs for a folder the page cannot check');
     const tokens = testCase.tokens.split(' ');
     for (const [i, step] of testCase.steps.entries()) {
       await Step(page, step);
       if (!testCase.eachStep || i === testCase.steps.length - 1) continue;
-      const sofar = Expected(game, scratch, tokens.slice(0, i + 1).join(' '), zone);
-      await WaitFor(`the canvas equals the replay after ${tokens[i]}`, async () => {
-        const differing = Differing(await Canvas(page), sofar.rgba);
-        return { done: differing.count === 0, why: differing.why };
-      });
+      await WaitForCanvas(page, Expected(replayed, scratch, tokens.slice(0, i + 1).join(' '), zone), `the canvas equals the replay after ${tokens[i]}`);
     }
-    if (saved) await PickFolder(page, saved, slots);
+    if (saved) await PickFolder(page, saved);
 
-    await WaitFor('the canvas equals the replay', async () => {
-      const differing = Differing(await Canvas(page), expected.rgba);
-      return { done: differing.count === 0, why: differing.why };
-    });
+    await WaitForCanvas(page, expected, 'the canvas equals the replay');
     if (testCase.thenEscape) {
-      // The program ends as on the PC: the picture goes, and the page says so.
+      // The program ends as on the PC: the picture goes, and the page says
+      // so and offers to start again, in the same folder.
       await page.keyboard.press('Escape');
       await WaitFor('ESC ends the program', async () => {
         const status = await page.$eval('#status', (e) => e.textContent);
         const shown = (await Canvas(page)).filter((value, i) => i % 4 === 3 && value !== 0).length;
-        return { done: status.startsWith('TALMERK has ended') && shown === 0, why: `status "${status}", ${shown} pixels still shown` };
+        const again = await page.$eval('#again', (e) => !e.hidden);
+        return { done: status === 'TALMERK has ended (ESC).' && shown === 0 && again, why: `status "${status}", ${shown} pixels still shown, Start again ${again ? 'shown' : 'hidden'}` };
       });
+      await page.click('#again');
+      await WaitForCanvas(page, Expected(replayed, scratch, ''), 'Start again shows the folder from its start');
+      await Step(page, 'Digit5');
+      await WaitForCanvas(page, Expected(replayed, scratch, '5'), 'a key after Start again');
     }
     if (testCase.report) {
       const file = path.join(downloads, 'TALMERK!.TXT');
@@ -384,7 +655,12 @@ async function RunCase(browser, url, demoGame, scratch, testCase) {
       }));
       if (!expected.report || !fs.readFileSync(file).equals(expected.report))
         throw new Error(`the downloaded report (${fs.statSync(file).size} bytes) differs from the replay's (${expected.report ? expected.report.length : 'none'})`);
+      await WaitForNotice(page, testCase.report);
+      await Step(page, 'ArrowDown');
+      await WaitForNotice(page, '');
+      await WaitForCanvas(page, Expected(replayed, scratch, `${testCase.tokens} DOWN`), 'the key after D');
     }
+    check();
   } finally {
     await context.close();
   }
@@ -395,19 +671,7 @@ async function Main() {
   const game = GameFolder(scratch);
   const server = await Serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const home = path.join(scratch, 'home');
-  fs.mkdirSync(home);
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${path.join(scratch, 'profile')}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args,
-    env: { ...process.env, HOME: home, TZ: 'UTC' },
-    headless: true,
-    userDataDir: path.join(scratch, 'profile'),
-  });
-  const pid = browser.process().pid;
+  const browser = await LaunchChromium(scratch, { TZ: 'UTC' });
   let passed = 0;
   let failed = 0;
   try {
@@ -421,24 +685,22 @@ async function Main() {
         console.log(`FAILED: ${testCase.name}: ${error.message}`);
       }
     }
-    const kept = 'a kept folder: a new save shows by itself, D writes the report into the folder';
-    try {
-      await RunKeptFolderCase(browser, url, game, scratch);
-      ++passed;
-      console.log(`ok: ${kept}`);
-    } catch (error) {
-      ++failed;
-      console.log(`FAILED: ${kept}: ${error.message}`);
+    const more = [
+      ['a kept folder: a save shows by itself, one into another slot too; D writes the report into the folder; the next visit opens it again; a damaged store is done without', RunKeptFolderCase],
+      ['two folders chosen quickly: the last one chosen is shown', RunTwoPicksCase],
+    ];
+    for (const [name, run] of more) {
+      try {
+        await run(browser, url, game, scratch);
+        ++passed;
+        console.log(`ok: ${name}`);
+      } catch (error) {
+        ++failed;
+        console.log(`FAILED: ${name}: ${error.message}`);
+      }
     }
   } finally {
-    // Whatever happened above, the browser ends with the test: asked first,
-    // then its process group (it was started as the group's leader) killed.
-    await Promise.race([browser.close().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 5000))]);
-    try {
-      process.kill(-pid, 'SIGKILL');
-    } catch (error) {
-      if (error.code !== 'ESRCH') throw error;
-    }
+    await EndChromium(browser);
     server.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
