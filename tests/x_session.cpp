@@ -146,6 +146,23 @@ Window WaitForWindowOf(Display* x11, pid_t pid) {
   return 0;
 }
 
+Window WaitForUnmanagedWindowOf(Display* x11, pid_t pid, const std::string& titleStart) {
+  const auto end = Clock::now() + 10s;
+  while (Clock::now() < end) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count))
+      for (unsigned i = 0; i < count && !found; ++i)
+        if (WindowName(x11, children[i]).rfind(titleStart, 0) == 0 && OwnedBy(x11, children[i], pid))
+          found = children[i];
+    if (children) XFree(children);
+    if (found) return found;
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
 bool DropFile(Display* x11, Window target, const std::string& path) {
   const auto atom = [x11](const char* name) { return XInternAtom(x11, name, False); };
   const Window root = DefaultRootWindow(x11);

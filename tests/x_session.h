@@ -31,6 +31,10 @@ std::string WindowName(Display* x11, Window window);
 // The program's mapped window, with or without a window manager's frame
 // around it, once its title starts with "TALMERK"; 0 if none comes.
 Window WaitForWindowOf(Display* x11, pid_t pid);
+// The program's window straight below the root, mapped or not, once its title
+// starts with titleStart: what a window manager that has not taken it yet
+// sees; 0 if none comes.
+Window WaitForUnmanagedWindowOf(Display* x11, pid_t pid, const std::string& titleStart);
 
 // Drags path onto the middle of target and drops it there, as a file manager
 // does (the XDND protocol, version 5); true once the target says it is done.
