@@ -1,7 +1,6 @@
 #pragma once
 // The user's folders on the Linux desktop: the home folder shown as ~, and
-// where screenshots go, by what names.
-#include <ctime>
+// where screenshots go.
 #include <filesystem>
 #include <string>
 
@@ -11,6 +10,3 @@ std::string HomeShortened(const std::filesystem::path& path, const char* home);
 // XDG_PICTURES_DIR from the user-dirs file (in configHome, or else in
 // home/.config), else home itself.
 std::filesystem::path PicturesFolder(const char* home, const char* configHome);
-
-// talmerk-YYYYMMDD-HHMMSS.png, in local time.
-std::string ScreenshotFileName(std::time_t when);
