@@ -18,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -474,58 +473,15 @@ TEST_F(RealWindow, PrintScreenNeverReplacesAFile) {
   std::filesystem::create_directories(pictures);
   const std::string line = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   WriteFile(".config/user-dirs.dirs", std::vector<std::uint8_t>(line.begin(), line.end()));
-  // A small disk of its own for the pictures, where the system allows.
-  const bool smallDisk = Command({"mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", pictures}) == 0;
-  struct Unmount {
-    bool mounted;
-    std::string at;
-    ~Unmount() {
-      if (mounted) Command({"umount", at});
-    }
-  } unmount{smallDisk, pictures};
-
-  // Every name of the next minutes is taken, by a file or by a link to one
-  // outside; the program runs in UTC, as the test does.
-  std::map<std::string, std::string> before;  // name: what it holds
-  const std::time_t now = std::time(nullptr);
-  for (std::time_t second = now - 2; second < now + 180; ++second) {
-    std::tm utc{};
-    gmtime_r(&second, &utc);
-    char name[40];
-    std::strftime(name, sizeof name, "talmerk-%Y%m%d-%H%M%S.png", &utc);
-    if (second % 2 == 0) {
-      WriteFile("Bilder/" + std::string(name), {'o', 'l', 'd'});
-      before[name] = "old";
-    } else {
-      std::filesystem::create_symlink(Path("outside"), pictures + "/" + name);
-      before[name] = "link";
-    }
-  }
-  WriteFile("outside", {'m', 'i', 'n', 'e'});
-  const auto unchanged = [&] {
-    for (const auto& [name, held] : before) {
-      const std::string path = pictures + "/" + name;
-      if (held == "link" ? std::filesystem::read_symlink(path) != Path("outside") : ReadFile("Bilder/" + name) != held)
-        return false;
-    }
-    return ReadFile("outside") == "mine";
-  };
-  const auto newPictures = [&] {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(pictures))
-      if (!before.count(entry.path().filename().string())) found.push_back(entry.path().filename().string());
-    std::sort(found.begin(), found.end());
-    return found;
-  };
+  const SmallDisk disk(pictures);
+  TakenPictureNames names(pictures, Path("outside"));
 
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
   ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
   WaitForText(x11, window, 14, 60, "33");
   ASSERT_EQ(Command({"xdotool", "key", "Print", "Print"}), 0);
-  std::vector<std::string> saved;
-  for (const auto end = Clock::now() + 20s; Clock::now() < end && saved.size() < 2; std::this_thread::sleep_for(20ms))
-    saved = newPictures();
+  const std::vector<std::string> saved = names.WaitForAdded(2);
   ASSERT_EQ(saved.size(), 2u) << WindowName(x11, window);
   ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
   for (const std::string& name : saved) {
@@ -534,19 +490,17 @@ TEST_F(RealWindow, PrintScreenNeverReplacesAFile) {
   }
   EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - screenshot saved as ~/Bilder/" + saved[1]),
             "TALMERK - screenshot saved as ~/Bilder/" + saved[1]);
-  EXPECT_TRUE(unchanged()) << "a file or link was touched";
+  EXPECT_TRUE(names.Unchanged()) << "a file or link was touched";
 
-  if (smallDisk) {
-    // The disk filled up to the last byte.
+  if (disk.mounted) {
     for (const std::string& name : saved) std::filesystem::remove(pictures + "/" + name);
-    for (std::ofstream filler(pictures + "/filler", std::ios::binary); filler.flush();)
-      filler << std::string(4096, 'x');
-    before["filler"] = ReadFile("Bilder/filler");
+    disk.Fill();
+    names.Keep("filler");
     ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
     const std::string failed = WaitForTitle(x11, window, "TALMERK - screenshot not saved: ~/Bilder/talmerk-", false);
     EXPECT_TRUE(failed.ends_with(".png: No space left on device")) << failed;
-    EXPECT_EQ(newPictures(), std::vector<std::string>{});
-    EXPECT_TRUE(unchanged()) << "a file or link was touched";
+    EXPECT_EQ(names.Added(), std::vector<std::string>{});
+    EXPECT_TRUE(names.Unchanged()) << "a file or link was touched";
   } else {
     std::cout << "[   NOTE   ] no full disk: only root may mount a small one\n";
   }

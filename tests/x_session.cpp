@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/backend.h"
@@ -309,3 +312,70 @@ std::string WaitForTitle(Display* x11, Window window, const std::string& expecte
   }
   return title;
 }
+
+SmallDisk::SmallDisk(const std::string& at)
+    : folder(at), mounted(Command({"mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", at}) == 0) {}
+
+SmallDisk::~SmallDisk() {
+  if (mounted) Command({"umount", folder});
+}
+
+void SmallDisk::Fill() const {
+  for (std::ofstream filler(folder + "/filler", std::ios::binary); filler.flush();) filler << std::string(4096, 'x');
+}
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TakenPictureNames::TakenPictureNames(const std::string& at, const std::string& file) : folder(at), outside(file) {
+  std::ofstream(outside) << "mine";
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t second = now - 2; second < now + 180; ++second) {
+    std::tm utc{};
+    gmtime_r(&second, &utc);
+    char name[40];
+    std::strftime(name, sizeof name, "talmerk-%Y%m%d-%H%M%S.png", &utc);
+    const std::string path = folder + "/" + name;
+    if (second % 2 == 0) {
+      std::ofstream(path) << "old";
+      before[name] = "old";
+    } else {
+      std::filesystem::create_symlink(outside, path);
+      before[name] = outside;
+    }
+  }
+}
+
+bool TakenPictureNames::Unchanged() const {
+  for (const auto& [name, held] : before) {
+    const std::string path = folder + "/" + name;
+    std::error_code error;
+    if ((std::filesystem::is_symlink(path) ? std::filesystem::read_symlink(path, error).string() : Bytes(path)) != held)
+      return false;
+  }
+  return Bytes(outside) == "mine";
+}
+
+std::vector<std::string> TakenPictureNames::Added() const {
+  std::vector<std::string> added;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (!before.count(entry.path().filename().string())) added.push_back(entry.path().filename().string());
+  std::sort(added.begin(), added.end());
+  return added;
+}
+
+std::vector<std::string> TakenPictureNames::WaitForAdded(std::size_t count) const {
+  std::vector<std::string> added = Added();
+  for (const auto end = Clock::now() + 20s; added.size() < count && Clock::now() < end;
+       std::this_thread::sleep_for(20ms))
+    added = Added();
+  return added;
+}
+
+void TakenPictureNames::Keep(const std::string& name) { before[name] = Bytes(folder + "/" + name); }

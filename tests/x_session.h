@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,3 +64,32 @@ std::vector<std::uint8_t> WaitForText(Display* x11, Window window, int row, int 
 // Waits until the window's title is expected, or with whole false starts with
 // it; returns the last title.
 std::string WaitForTitle(Display* x11, Window window, const std::string& expected, bool whole = true);
+
+// A small disk of its own at folder (a tmpfs), where the system lets the
+// test mount one (root only); unmounted at the end.
+struct SmallDisk {
+  explicit SmallDisk(const std::string& folder);
+  ~SmallDisk();
+  // Fills it up to the last byte with the file filler.
+  void Fill() const;
+  std::string folder;
+  bool mounted;
+};
+
+// Every screenshot name of the next minutes, in UTC, taken in folder: by a
+// file, or by a link to the file outside; and the files that came since.
+class TakenPictureNames {
+ public:
+  TakenPictureNames(const std::string& folder, const std::string& outside);
+  // Whether every file and link is as it was, the one outside too.
+  bool Unchanged() const;
+  // The names that came since, in order; with count, once that many are there.
+  std::vector<std::string> Added() const;
+  std::vector<std::string> WaitForAdded(std::size_t count) const;
+  // name's file as it is now counts as one that was there.
+  void Keep(const std::string& name);
+
+ private:
+  std::string folder, outside;
+  std::map<std::string, std::string> before;  // name: the file's bytes, or the link's target
+};
