@@ -362,6 +362,26 @@ TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
+// A folder whose name is not UTF-8 is still named in the title that window
+// managers show, its stray bytes as U+FFFD.
+TEST_F(RealWindow, TheTitleNamesAFolderWhoseNameIsNotUtf8) {
+  const std::string latin1 = Path("caf\xE9");
+  std::filesystem::create_directory(latin1);
+  const pid_t talmerk = StartTalmerk({}, latin1);
+  ASSERT_NE(window, 0u);
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(x11, window, XInternAtom(x11, "_NET_WM_NAME", False), 0, 1024, False,
+                     XInternAtom(x11, "UTF8_STRING", False), &type, &format, &items, &after, &data);
+  const std::string title = data ? reinterpret_cast<const char*>(data) : "";
+  if (data) XFree(data);
+  EXPECT_EQ(title, "TALMERK - " + Path("caf\xEF\xBF\xBD") + " (no save folders here)");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
 // The number row selects the slots where the layout has other characters on
 // it (AZERTY), with or without Shift and after a dead key; where it has the
 // digits, it types what the layout types: Shift with it is no slot key.
