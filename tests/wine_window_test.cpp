@@ -432,6 +432,20 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
   EXPECT_EQ(ReadFile("talmerk.log"), "talmerk: 'not-a-folder' is not a folder\r\n");  // a Windows text stream
 }
 
+// A folder past MAX_PATH, given as a \\?\ path, is named in the title too.
+TEST_F(WineWindow, TheTitleNamesAFolderWhosePathPassesMaxPath) {
+  std::string deep = Path("deep");
+  while (deep.size() < 300) deep += "/" + std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  std::string folder = "Z:" + deep;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "\\\\?\\" + folder}, dir, Path("talmerk.log"), PrepareWine);
+  window = WaitForTalmerkWindow();
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + " (no save folders here)");
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
 // A folder or a slot file dropped on the window: the viewer starts again in
 // the game folder it stands for; any other file changes nothing.
 TEST_F(WineWindow, ADropStartsTheViewerAgainInItsGameFolder) {
