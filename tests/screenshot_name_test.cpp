@@ -7,26 +7,15 @@
 
 namespace {
 
-std::tm At(int year, int month, int day, int hour, int minute, int second) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  return local;
-}
-
 TEST(ScreenshotName, IsTheTimeOfTheShotAndTheCopy) {
-  EXPECT_EQ(ScreenshotName(At(1970, 1, 1, 0, 0, 0), 1), "talmerk-19700101-000000.png");
-  EXPECT_EQ(ScreenshotName(At(2026, 12, 24, 0, 5, 5), 1), "talmerk-20261224-000505.png");
-  EXPECT_EQ(ScreenshotName(At(2026, 12, 24, 0, 5, 5), 2), "talmerk-20261224-000505-2.png");
-  EXPECT_EQ(ScreenshotName(At(2026, 12, 24, 23, 59, 60), 12), "talmerk-20261224-235960-12.png");
+  EXPECT_EQ(ScreenshotName(Calendar(1970, 1, 1, 0, 0, 0), 1), "talmerk-19700101-000000.png");
+  EXPECT_EQ(ScreenshotName(Calendar(2026, 12, 24, 0, 5, 5), 1), "talmerk-20261224-000505.png");
+  EXPECT_EQ(ScreenshotName(Calendar(2026, 12, 24, 0, 5, 5), 2), "talmerk-20261224-000505-2.png");
+  EXPECT_EQ(ScreenshotName(Calendar(2026, 12, 24, 23, 59, 60), 12), "talmerk-20261224-235960-12.png");
 }
 
 TEST(ScreenshotName, ThePictureTakesTheFirstFreeName) {
-  const std::tm when = At(2026, 1, 2, 3, 4, 5);
+  const std::tm when = Calendar(2026, 1, 2, 3, 4, 5);
   std::set<std::string> taken{"talmerk-20260102-030405.png", "talmerk-20260102-030405-2.png"};
   std::vector<std::string> tried;
   std::string name;

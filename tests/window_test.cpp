@@ -94,6 +94,23 @@ class RealWindow : public ScratchGame {
     std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
   }
 
+  void TearDown() override {
+    setenv("HOME", home.c_str(), 1);
+    ScratchGame::TearDown();
+  }
+
+  // The program's home is the game folder, with its pictures folder there
+  // (which the program inherits; HOME is put back however the test ends).
+  void PicturesIn(const std::string& folder) {
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(Path(".config"));
+    const std::string line = "XDG_PICTURES_DIR=\"$HOME/" + folder + "\"\n";
+    WriteFile(".config/user-dirs.dirs", std::vector<std::uint8_t>(line.begin(), line.end()));
+  }
+
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+
   // Started in folder (the game directory if empty) with arguments; prepare
   // runs in the child just before the program starts.
   pid_t StartTalmerk(const std::vector<std::string>& arguments = {}, const std::string& folder = "",
@@ -435,20 +452,8 @@ TEST_F(RealWindow, TheNumberRowGivesItsDigitsOnEveryLayout) {
 // PrintScreen writes the replay's screenshot into the pictures folder and
 // says so in the title until the next key; the viewer never sees the key.
 TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
-  // The program inherits HOME; it is put back however the test ends.
-  struct HomeBack {
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ~HomeBack() { setenv("HOME", home.c_str(), 1); }
-  } homeBack;
-  setenv("HOME", dir.c_str(), 1);
-  unsetenv("XDG_CONFIG_HOME");
-  std::filesystem::create_directories(Path(".config"));
   std::filesystem::create_directories(Path("Bilder"));
-  const auto pictures = [this](const std::string& folder) {
-    const std::string line = "XDG_PICTURES_DIR=\"$HOME/" + folder + "\"\n";
-    WriteFile(".config/user-dirs.dirs", std::vector<std::uint8_t>(line.begin(), line.end()));
-  };
-  pictures("Bilder");
+  PicturesIn("Bilder");
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
   EXPECT_EQ(WindowName(x11, window), "TALMERK - ~");
@@ -464,7 +469,7 @@ TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
   EXPECT_EQ(saved, "TALMERK - screenshot saved as ~/Bilder/" + files[0]);
   EXPECT_TRUE(std::regex_match(files[0], std::regex("talmerk-20[0-9]{6}-[0-9]{6}\\.png"))) << files[0];
 
-  pictures("gone");
+  PicturesIn("gone");
   ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
   const std::string failed = WaitForTitle(x11, window, "TALMERK - screenshot not saved: ~/gone/talmerk-", false);
   EXPECT_TRUE(failed.ends_with(".png: No such file or directory")) << failed;
@@ -482,17 +487,9 @@ TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
 // disk nothing is left behind, nothing the user had is touched, and the
 // title says why.
 TEST_F(RealWindow, PrintScreenNeverReplacesAFile) {
-  struct HomeBack {
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ~HomeBack() { setenv("HOME", home.c_str(), 1); }
-  } homeBack;
-  setenv("HOME", dir.c_str(), 1);
-  unsetenv("XDG_CONFIG_HOME");
   const std::string pictures = Path("Bilder");
-  std::filesystem::create_directories(Path(".config"));
   std::filesystem::create_directories(pictures);
-  const std::string line = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-  WriteFile(".config/user-dirs.dirs", std::vector<std::uint8_t>(line.begin(), line.end()));
+  PicturesIn("Bilder");
   const SmallDisk disk(pictures);
   TakenPictureNames names(pictures, Path("outside"));
 
@@ -513,9 +510,7 @@ TEST_F(RealWindow, PrintScreenNeverReplacesAFile) {
   EXPECT_TRUE(names.Unchanged()) << "a file or link was touched";
 
   if (disk.mounted) {
-    for (const std::string& name : saved) std::filesystem::remove(pictures + "/" + name);
-    disk.Fill();
-    names.Keep("filler");
+    names.FillUp();
     ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
     const std::string failed = WaitForTitle(x11, window, "TALMERK - screenshot not saved: ~/Bilder/talmerk-", false);
     EXPECT_TRUE(failed.ends_with(".png: No space left on device")) << failed;

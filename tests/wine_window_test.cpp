@@ -392,9 +392,7 @@ TEST_F(WineWindow, PrintScreenNeverReplacesAFile) {
   EXPECT_TRUE(names.Unchanged()) << "a file or link was touched";
 
   if (disk.mounted) {
-    for (const std::string& name : saved) std::filesystem::remove(folder + "/" + name);
-    disk.Fill();
-    names.Keep("filler");
+    names.FillUp();
     EXPECT_EQ(Command({"xdotool", "key", "Print"}), 0);
     // Wine's words for ERROR_DISK_FULL.
     EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - screenshot not saved: Disk full"),

@@ -320,10 +320,6 @@ SmallDisk::~SmallDisk() {
   if (mounted) Command({"umount", folder});
 }
 
-void SmallDisk::Fill() const {
-  for (std::ofstream filler(folder + "/filler", std::ios::binary); filler.flush();) filler << std::string(4096, 'x');
-}
-
 namespace {
 
 std::string Bytes(const std::string& path) {
@@ -378,4 +374,9 @@ std::vector<std::string> TakenPictureNames::WaitForAdded(std::size_t count) cons
   return added;
 }
 
-void TakenPictureNames::Keep(const std::string& name) { before[name] = Bytes(folder + "/" + name); }
+void TakenPictureNames::FillUp() {
+  for (const std::string& name : Added()) std::filesystem::remove(folder + "/" + name);
+  const std::string filler = folder + "/filler";
+  for (std::ofstream out(filler, std::ios::binary); out.flush();) out << std::string(4096, 'x');
+  before["filler"] = Bytes(filler);
+}

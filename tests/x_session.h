@@ -70,8 +70,6 @@ std::string WaitForTitle(Display* x11, Window window, const std::string& expecte
 struct SmallDisk {
   explicit SmallDisk(const std::string& folder);
   ~SmallDisk();
-  // Fills it up to the last byte with the file filler.
-  void Fill() const;
   std::string folder;
   bool mounted;
 };
@@ -86,8 +84,10 @@ class TakenPictureNames {
   // The names that came since, in order; with count, once that many are there.
   std::vector<std::string> Added() const;
   std::vector<std::string> WaitForAdded(std::size_t count) const;
-  // name's file as it is now counts as one that was there.
-  void Keep(const std::string& name);
+  // The files that came since are deleted, and the folder's disk (a small
+  // one) is filled up to the last byte by a file filler, which counts as one
+  // that was there.
+  void FillUp();
 
  private:
   std::string folder, outside;
