@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/utf8.h"
+
 namespace {
 
 std::string HelpText() {
@@ -73,15 +75,25 @@ int PrintText(const char* program, const char* text) {
 
 std::string Escaped(std::string_view text) {
   std::string line;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      line += c;
-      continue;
+  while (!text.empty()) {
+    char32_t character = 0;
+    std::size_t length = DecodeUtf8(text, character);
+    // A byte of no UTF-8 sequence stands for itself: a terminal of another
+    // character set takes 80h to 9Fh for controls too.
+    if (length == 0) {
+      length = 1;
+      character = static_cast<unsigned char>(text[0]);
     }
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-    line += escape;
+    if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
+      for (const char c : text.substr(0, length)) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+        line += escape;
+      }
+    } else {
+      line += text.substr(0, length);
+    }
+    text.remove_prefix(length);
   }
   return line;
 }

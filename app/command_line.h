@@ -22,6 +22,7 @@ int AnswerCommandLine(const CommandLine& line);
 // any of it could not be written.
 int PrintText(const char* program, const char* text);
 
-// text as it may stand in a one-line message: control characters, a line
-// break above all, are written as escapes.
+// text as it may stand in a one-line message: every control character (00h
+// to 1Fh, 7Fh to 9Fh), a line break above all, is written as escapes of its
+// bytes, in UTF-8 or as a byte of its own; other characters stay.
 std::string Escaped(std::string_view text);

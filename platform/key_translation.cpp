@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/cp437_from_unicode.h"
 #include "platform/pc_keys.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -181,18 +182,9 @@ void Push(std::uint16_t word) {
 
 // Decodes one UTF-8 sequence; false at the end or on a malformed one.
 bool NextCharacter(const char*& text, char32_t& character) {
-  const auto lead = static_cast<unsigned char>(*text);
-  if (lead == 0) return false;
-  int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra < 0) return false;
-  character = extra == 0 ? lead : lead & (0x3F >> extra);
-  ++text;
-  for (; extra > 0; --extra, ++text) {
-    const auto next = static_cast<unsigned char>(*text);
-    if ((next & 0xC0) != 0x80) return false;
-    character = character << 6 | (next & 0x3F);
-  }
-  return true;
+  const std::size_t length = DecodeUtf8(text, character);
+  text += length;
+  return length > 0;
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 // The folders of the Linux desktop: how the title names a folder, where
 // screenshots go.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "platform/game_folder.h"
 #include "platform/sdl/desktop_folders.h"
 #include "tests/session.h"
+#include "tests/x_session.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class DesktopFolders : public ScratchGame {
  protected:
@@ -77,16 +84,39 @@ TEST_F(DesktopFolders, ScreenshotsGoToThePicturesFolderOfTheUserDirsFile) {
   EXPECT_EQ(PicturesFolder(dir.c_str(), Path("conf").c_str()), "/p");
 }
 
-TEST(ScreenshotFileName, IsTheLocalTimeOfTheShot) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  EXPECT_EQ(ScreenshotFileName(0), "talmerk-19700101-000000.png");
-  EXPECT_EQ(ScreenshotFileName(1798067105), "talmerk-20261223-230505.png");
-  setenv("TZ", "CET-1", 1);
-  tzset();
-  EXPECT_EQ(ScreenshotFileName(1798067105), "talmerk-20261224-000505.png");
-  setenv("TZ", "UTC", 1);
-  tzset();
+// Only a regular file of at most 64 KB is read, through a link too: a FIFO
+// would stop the program, a device or a huge file flood it. The pictures
+// then go to the home folder.
+TEST_F(DesktopFolders, OnlyASmallRegularUserDirsFileIsRead) {
+  std::filesystem::create_directories(Path(".config"));
+  const std::string file = Path(".config/user-dirs.dirs");
+  const std::string entry = "XDG_PICTURES_DIR=\"/srv/shots\"\n";
+  const auto padded = [&](std::size_t size) {
+    const std::string text = std::string(size - entry.size() - 1, '#') + "\n" + entry;
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  WriteFile("small", padded(100));
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string folder;
+  } cases[] = {
+      {"a FIFO", [&] { mkfifo(file.c_str(), 0644); }, dir},
+      {"a link to a device without end", [&] { symlink("/dev/urandom", file.c_str()); }, dir},
+      {"a folder", [&] { mkdir(file.c_str(), 0755); }, dir},
+      {"64 KB", [&] { WriteFile(".config/user-dirs.dirs", padded(64 * 1024)); }, "/srv/shots"},
+      {"a byte more", [&] { WriteFile(".config/user-dirs.dirs", padded(64 * 1024 + 1)); }, dir},
+      {"a link to a small file", [&] { symlink(Path("small").c_str(), file.c_str()); }, "/srv/shots"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(file);
+    c.make();
+    // In a process of its own, which is ended if it does not finish.
+    const pid_t reader = fork();
+    if (reader == 0) _exit(PicturesFolder(dir.c_str(), nullptr) == c.folder ? 0 : 1);
+    EXPECT_EQ(Wait(reader, 20s), 0) << "-1: still reading, 1: another folder";
+  }
 }
 
 }  // namespace

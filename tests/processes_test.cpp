@@ -53,6 +53,9 @@ TEST_F(HostileProcess, FailuresOfTheCommandLineSayOneLine) {
       {"replay: a line break in the folder", {TALMERK_REPLAY, "--dir", "no\nsuch"}, kLog, 1,
        "cannot enter no\\x0Asuch: No such file or directory"},
       {"replay: a vertical tab in a key token", {TALMERK_REPLAY, "--keys", "UP NO\vPE"}, kLog, 2, "NO\\x0BPE"},
+      {"a C1 control in UTF-8", {TALMERK_INSTALLED, "--a\xC2\x9B" "31mb"}, kLog, 2, "'--a\\xC2\\x9B31mb'"},
+      {"a C1 control byte", {TALMERK_INSTALLED, "--a\x9B" "31mb"}, kLog, 2, "'--a\\x9B31mb'"},
+      {"a name in UTF-8", {TALMERK_INSTALLED, "--\xD1\x80\xC5\x9B"}, kLog, 2, "'--\xD1\x80\xC5\x9B'"},
   };
   std::filesystem::create_directories(Path("GAME_1"));
   WriteFile("GAME_1/NOTES.TXT", {});

@@ -49,6 +49,17 @@ void WriteUnits(const std::string& path, int count) {
     out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(14 * std::min(1000, count - written)));
 }
 
+std::tm Calendar(int year, int month, int day, int hour, int minute, int second) {
+  std::tm when{};
+  when.tm_year = year - 1900;
+  when.tm_mon = month - 1;
+  when.tm_mday = day;
+  when.tm_hour = hour;
+  when.tm_min = minute;
+  when.tm_sec = second;
+  return when;
+}
+
 #ifdef _WIN32
 bool SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
   const SYSTEMTIME when{static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day),
@@ -64,13 +75,7 @@ bool SetModified(const std::string& path, int year, int month, int day, int hour
 }
 #else
 bool SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
-  struct tm when = {};
-  when.tm_year = year - 1900;
-  when.tm_mon = month - 1;
-  when.tm_mday = day;
-  when.tm_hour = hour;
-  when.tm_min = minute;
-  when.tm_sec = second;
+  std::tm when = Calendar(year, month, day, hour, minute, second);
   const struct timespec times[2] = {{timegm(&when), 0}, {timegm(&when), 0}};
   return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vect
 // A slot file of count units of every side and several statuses, written a
 // thousand at a time.
 void WriteUnits(const std::string& path, int count);
+// A date and time of day as the C library holds them.
+std::tm Calendar(int year, int month, int day, int hour, int minute, int second);
 // Sets a file's modification time, given in UTC; false if it cannot.
 bool SetModified(const std::string& path, int year, int month, int day, int hour, int minute, int second);
 // Key tokens as talmerk-replay takes them.

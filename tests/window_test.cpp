@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -94,6 +95,23 @@ class RealWindow : public ScratchGame {
     ScratchGame::SetUp();
     std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
   }
+
+  void TearDown() override {
+    setenv("HOME", home.c_str(), 1);
+    ScratchGame::TearDown();
+  }
+
+  // The program's home is the game folder, with its pictures folder there
+  // (which the program inherits; HOME is put back however the test ends).
+  void PicturesIn(const std::string& folder) {
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(Path(".config"));
+    const std::string line = "XDG_PICTURES_DIR=\"$HOME/" + folder + "\"\n";
+    WriteFile(".config/user-dirs.dirs", std::vector<std::uint8_t>(line.begin(), line.end()));
+  }
+
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
 
   // Started in folder (the game directory if empty) with arguments; prepare
   // runs in the child just before the program starts.
@@ -453,6 +471,26 @@ TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
+// A folder whose name is not UTF-8 is still named in the title that window
+// managers show, its stray bytes as U+FFFD.
+TEST_F(RealWindow, TheTitleNamesAFolderWhoseNameIsNotUtf8) {
+  const std::string latin1 = Path("caf\xE9");
+  std::filesystem::create_directory(latin1);
+  const pid_t talmerk = StartTalmerk({}, latin1);
+  ASSERT_NE(window, 0u);
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(x11, window, XInternAtom(x11, "_NET_WM_NAME", False), 0, 1024, False,
+                     XInternAtom(x11, "UTF8_STRING", False), &type, &format, &items, &after, &data);
+  const std::string title = data ? reinterpret_cast<const char*>(data) : "";
+  if (data) XFree(data);
+  EXPECT_EQ(title, "TALMERK - " + Path("caf\xEF\xBF\xBD") + " (no save folders here)");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
 // The number row selects the slots where the layout has other characters on
 // it (AZERTY), with or without Shift and after a dead key; where it has the
 // digits, it types what the layout types: Shift with it is no slot key.
@@ -506,20 +544,8 @@ TEST_F(RealWindow, TheNumberRowGivesItsDigitsOnEveryLayout) {
 // PrintScreen writes the replay's screenshot into the pictures folder and
 // says so in the title until the next key; the viewer never sees the key.
 TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
-  // The program inherits HOME; it is put back however the test ends.
-  struct HomeBack {
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ~HomeBack() { setenv("HOME", home.c_str(), 1); }
-  } homeBack;
-  setenv("HOME", dir.c_str(), 1);
-  unsetenv("XDG_CONFIG_HOME");
-  std::filesystem::create_directories(Path(".config"));
   std::filesystem::create_directories(Path("Bilder"));
-  const auto pictures = [this](const std::string& folder) {
-    const std::string line = "XDG_PICTURES_DIR=\"$HOME/" + folder + "\"\n";
-    WriteFile(".config/user-dirs.dirs", std::vector<std::uint8_t>(line.begin(), line.end()));
-  };
-  pictures("Bilder");
+  PicturesIn("Bilder");
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
   EXPECT_EQ(WindowName(x11, window), "TALMERK - ~");
@@ -535,7 +561,7 @@ TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
   EXPECT_EQ(saved, "TALMERK - screenshot saved as ~/Bilder/" + files[0]);
   EXPECT_TRUE(std::regex_match(files[0], std::regex("talmerk-20[0-9]{6}-[0-9]{6}\\.png"))) << files[0];
 
-  pictures("gone");
+  PicturesIn("gone");
   ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
   const std::string failed = WaitForTitle(x11, window, "TALMERK - screenshot not saved: ~/gone/talmerk-", false);
   EXPECT_TRUE(failed.ends_with(".png: No such file or directory")) << failed;
@@ -546,6 +572,47 @@ TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
 
   ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
   EXPECT_EQ(ReadFile("Bilder/" + files[0]), ReadFile("replay.png"));
+}
+
+// A picture never takes the place of a file: a name taken by a file, a link
+// or an earlier picture of the same second gets -2, -3 and so on; on a full
+// disk nothing is left behind, nothing the user had is touched, and the
+// title says why.
+TEST_F(RealWindow, PrintScreenNeverReplacesAFile) {
+  const std::string pictures = Path("Bilder");
+  std::filesystem::create_directories(pictures);
+  PicturesIn("Bilder");
+  const SmallDisk disk(pictures);
+  TakenPictureNames names(pictures, Path("outside"));
+
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(x11, window, 14, 60, "33");
+  ASSERT_EQ(Command({"xdotool", "key", "Print", "Print"}), 0);
+  const std::vector<std::string> saved = names.WaitForAdded(2);
+  ASSERT_EQ(saved.size(), 2u) << WindowName(x11, window);
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  for (const std::string& name : saved) {
+    EXPECT_TRUE(std::regex_match(name, std::regex("talmerk-20[0-9]{6}-[0-9]{6}-[23]\\.png"))) << name;
+    EXPECT_EQ(ReadFile("Bilder/" + name), ReadFile("replay.png")) << name;
+  }
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - screenshot saved as ~/Bilder/" + saved[1]),
+            "TALMERK - screenshot saved as ~/Bilder/" + saved[1]);
+  EXPECT_TRUE(names.Unchanged()) << "a file or link was touched";
+
+  if (disk.mounted) {
+    names.FillUp();
+    ASSERT_EQ(Command({"xdotool", "key", "Print"}), 0);
+    const std::string failed = WaitForTitle(x11, window, "TALMERK - screenshot not saved: ~/Bilder/talmerk-", false);
+    EXPECT_TRUE(failed.ends_with(".png: No space left on device")) << failed;
+    EXPECT_EQ(names.Added(), std::vector<std::string>{});
+    EXPECT_TRUE(names.Unchanged()) << "a file or link was touched";
+  } else {
+    std::cout << "[   NOTE   ] no full disk: only root may mount a small one\n";
+  }
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
 // A folder or a slot file dropped on the window: the viewer starts again in

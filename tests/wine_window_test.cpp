@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <thread>
 
@@ -313,12 +314,17 @@ TEST_F(WineWindow, TheNumberRowGivesItsDigitsWhereTheLayoutHasNone) {
   EXPECT_EQ(Command({"setxkbmap", "-display", displayName, "us"}), 0);
 }
 
-TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
-  // The prefix's one user besides Public.
+// The Pictures folder of the prefix's one user besides Public.
+std::filesystem::path PicturesOfThePrefix() {
   std::filesystem::path pictures;
   for (const auto& user : std::filesystem::directory_iterator(std::filesystem::path(std::getenv("WINEPREFIX")) /
                                                               "drive_c/users"))
     if (user.path().filename() != "Public") pictures = user.path() / "Pictures";
+  return pictures;
+}
+
+TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
+  const std::filesystem::path pictures = PicturesOfThePrefix();
   ASSERT_TRUE(std::filesystem::is_directory(pictures)) << pictures;
   auto shots = [&] {
     std::vector<std::filesystem::path> found;
@@ -347,6 +353,56 @@ TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
   EXPECT_EQ(WindowName(x11, window).find("screenshot"), std::string::npos);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
   std::filesystem::remove(saved[0]);
+}
+
+// A picture never takes the place of a file: a name taken gets -2, -3 and so
+// on; on a full disk nothing the user had is touched, and the title gives the
+// system's reason.
+TEST_F(WineWindow, PrintScreenNeverReplacesAFile) {
+  // Pictures leads to a folder of the test's for the while.
+  const std::filesystem::path pictures = PicturesOfThePrefix();
+  ASSERT_TRUE(std::filesystem::is_symlink(pictures)) << pictures << " is no link to a host folder";
+  struct PicturesBack {
+    std::filesystem::path link, target;
+    ~PicturesBack() {
+      std::filesystem::remove(link);
+      std::filesystem::create_directory_symlink(target, link);
+    }
+  } back{pictures, std::filesystem::read_symlink(pictures)};
+  const std::string folder = Path("Pictures");
+  std::filesystem::create_directory(folder);
+  std::filesystem::remove(pictures);
+  std::filesystem::create_directory_symlink(folder, pictures);
+  const SmallDisk disk(folder);
+  TakenPictureNames names(folder, Path("outside"));
+
+  StartTalmerk();
+  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "4", "Right", "Print", "Print"}), 0);
+  const std::vector<std::string> saved = names.WaitForAdded(2);
+  ASSERT_EQ(saved.size(), 2u) << WindowName(x11, window);
+  std::string replayed;
+  Replay("4 RIGHT", nullptr, {}, &replayed);
+  for (const std::string& name : saved) {
+    EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS-2.png").size()) << name;
+    EXPECT_TRUE(name.ends_with("-2.png") || name.ends_with("-3.png")) << name;
+    EXPECT_TRUE(WholeFile(folder + "/" + name) == replayed) << name << " is not the replay's file";
+  }
+  const std::string title = WaitForTitle(x11, window, "TALMERK - screenshot saved as ", false);
+  EXPECT_TRUE(title.ends_with("\\" + saved[1])) << title;
+  EXPECT_TRUE(names.Unchanged()) << "a file or link was touched";
+
+  if (disk.mounted) {
+    names.FillUp();
+    EXPECT_EQ(Command({"xdotool", "key", "Print"}), 0);
+    // Wine's words for ERROR_DISK_FULL.
+    EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - screenshot not saved: Disk full"),
+              "TALMERK - screenshot not saved: Disk full");
+    EXPECT_EQ(names.Added(), std::vector<std::string>{});
+    EXPECT_TRUE(names.Unchanged()) << "a file or link was touched";
+  } else {
+    std::cout << "[   NOTE   ] no full disk: only root may mount a small one\n";
+  }
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 
 TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
@@ -427,6 +483,20 @@ TEST_F(WineWindow, DIntoAReadOnlyFolderSaysSoInTheTitle) {
   }
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
   EXPECT_EQ(ReadFile("TALMERK!.TXT"), "<missing>");
+}
+
+// A folder past MAX_PATH, given as a \\?\ path, is named in the title too.
+TEST_F(WineWindow, TheTitleNamesAFolderWhosePathPassesMaxPath) {
+  std::string deep = Path("deep");
+  while (deep.size() < 300) deep += "/" + std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  std::string folder = "Z:" + deep;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "\\\\?\\" + folder}, dir, Path("talmerk.log"), PrepareWine);
+  window = WaitForTalmerkWindow();
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + " (no save folders here)");
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 
 // A folder or a slot file dropped on the window: the viewer starts again in

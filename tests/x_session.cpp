@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/backend.h"
@@ -143,6 +146,23 @@ Window WaitForWindowOf(Display* x11, pid_t pid) {
   const auto end = Clock::now() + 10s;
   while (Clock::now() < end) {
     if (const Window found = FindBelow(x11, DefaultRootWindow(x11), pid)) return found;
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
+Window WaitForUnmanagedWindowOf(Display* x11, pid_t pid, const std::string& titleStart) {
+  const auto end = Clock::now() + 10s;
+  while (Clock::now() < end) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count))
+      for (unsigned i = 0; i < count && !found; ++i)
+        if (WindowName(x11, children[i]).rfind(titleStart, 0) == 0 && OwnedBy(x11, children[i], pid))
+          found = children[i];
+    if (children) XFree(children);
+    if (found) return found;
     std::this_thread::sleep_for(20ms);
   }
   return 0;
@@ -326,4 +346,72 @@ std::string WaitForTitle(Display* x11, Window window, const std::string& expecte
     std::this_thread::sleep_for(20ms);
   }
   return title;
+}
+
+SmallDisk::SmallDisk(const std::string& at)
+    : folder(at), mounted(Command({"mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", at}) == 0) {}
+
+SmallDisk::~SmallDisk() {
+  if (mounted) Command({"umount", folder});
+}
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TakenPictureNames::TakenPictureNames(const std::string& at, const std::string& file) : folder(at), outside(file) {
+  std::ofstream(outside) << "mine";
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t second = now - 2; second < now + 180; ++second) {
+    std::tm utc{};
+    gmtime_r(&second, &utc);
+    char name[40];
+    std::strftime(name, sizeof name, "talmerk-%Y%m%d-%H%M%S.png", &utc);
+    const std::string path = folder + "/" + name;
+    if (second % 2 == 0) {
+      std::ofstream(path) << "old";
+      before[name] = "old";
+    } else {
+      std::filesystem::create_symlink(outside, path);
+      before[name] = outside;
+    }
+  }
+}
+
+bool TakenPictureNames::Unchanged() const {
+  for (const auto& [name, held] : before) {
+    const std::string path = folder + "/" + name;
+    std::error_code error;
+    if ((std::filesystem::is_symlink(path) ? std::filesystem::read_symlink(path, error).string() : Bytes(path)) != held)
+      return false;
+  }
+  return Bytes(outside) == "mine";
+}
+
+std::vector<std::string> TakenPictureNames::Added() const {
+  std::vector<std::string> added;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (!before.count(entry.path().filename().string())) added.push_back(entry.path().filename().string());
+  std::sort(added.begin(), added.end());
+  return added;
+}
+
+std::vector<std::string> TakenPictureNames::WaitForAdded(std::size_t count) const {
+  std::vector<std::string> added = Added();
+  for (const auto end = Clock::now() + 20s; added.size() < count && Clock::now() < end;
+       std::this_thread::sleep_for(20ms))
+    added = Added();
+  return added;
+}
+
+void TakenPictureNames::FillUp() {
+  for (const std::string& name : Added()) std::filesystem::remove(folder + "/" + name);
+  const std::string filler = folder + "/filler";
+  for (std::ofstream out(filler, std::ios::binary); out.flush();) out << std::string(4096, 'x');
+  before["filler"] = Bytes(filler);
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ std::string WindowName(Display* x11, Window window);
 // The program's mapped window, with or without a window manager's frame
 // around it, once its title starts with "TALMERK"; 0 if none comes.
 Window WaitForWindowOf(Display* x11, pid_t pid);
+// The program's window straight below the root, mapped or not, once its title
+// starts with titleStart: what a window manager that has not taken it yet
+// sees; 0 if none comes.
+Window WaitForUnmanagedWindowOf(Display* x11, pid_t pid, const std::string& titleStart);
 
 // Drags path onto the middle of target and drops it there, as a file manager
 // does (the XDND protocol, version 5); true once the target says it is done.
@@ -79,3 +84,32 @@ std::vector<std::uint8_t> WaitForText(Display* x11, Window window, int row, int 
 // Waits until the window's title is expected, or with whole false starts with
 // it; returns the last title.
 std::string WaitForTitle(Display* x11, Window window, const std::string& expected, bool whole = true);
+
+// A small disk of its own at folder (a tmpfs), where the system lets the
+// test mount one (root only); unmounted at the end.
+struct SmallDisk {
+  explicit SmallDisk(const std::string& folder);
+  ~SmallDisk();
+  std::string folder;
+  bool mounted;
+};
+
+// Every screenshot name of the next minutes, in UTC, taken in folder: by a
+// file, or by a link to the file outside; and the files that came since.
+class TakenPictureNames {
+ public:
+  TakenPictureNames(const std::string& folder, const std::string& outside);
+  // Whether every file and link is as it was, the one outside too.
+  bool Unchanged() const;
+  // The names that came since, in order; with count, once that many are there.
+  std::vector<std::string> Added() const;
+  std::vector<std::string> WaitForAdded(std::size_t count) const;
+  // The files that came since are deleted, and the folder's disk (a small
+  // one) is filled up to the last byte by a file filler, which counts as one
+  // that was there.
+  void FillUp();
+
+ private:
+  std::string folder, outside;
+  std::map<std::string, std::string> before;  // name: the file's bytes, or the link's target
+};

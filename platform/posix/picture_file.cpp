@@ -1,5 +1,6 @@
 #include "platform/posix/picture_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,21 @@ bool WritePictureFile(const char* path, const std::vector<std::uint8_t>& bytes) 
   if (saved && rename(temporary.c_str(), path) == 0) return true;
   if (saved) error = errno;
   unlink(temporary.c_str());
+  errno = error;
+  return false;
+}
+
+bool WriteNewPictureFile(const char* path, const std::vector<std::uint8_t>& bytes) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool saved = WriteAll(fd, bytes.data(), bytes.size());
+  int error = errno;
+  if (close(fd) != 0 && saved) {
+    saved = false;
+    error = errno;
+  }
+  if (saved) return true;
+  unlink(path);  // made just now: no half picture stays
   errno = error;
   return false;
 }

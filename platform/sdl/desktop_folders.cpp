@@ -1,8 +1,37 @@
 #include "platform/sdl/desktop_folders.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
 
 namespace {
+
+// The user-dirs file's text; empty unless it is a regular file of at most
+// 64 KB. A FIFO or a device of that name must neither stop the program nor
+// flood it.
+std::string UserDirsText(const std::filesystem::path& path) {
+  constexpr std::size_t kMost = 64 * 1024;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= static_cast<off_t>(kMost)) {
+    // One byte more than allowed shows a file that grew, or one that tells no size.
+    text.resize(kMost + 1);
+    std::size_t got = 0;
+    ssize_t n = 1;
+    while (got < text.size() && (n = read(fd, text.data() + got, text.size() - got)) != 0) {
+      if (n < 0 && errno != EINTR) break;
+      if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    text.resize(n < 0 || got > kMost ? 0 : got);
+  }
+  close(fd);
+  return text;
+}
 
 // The value of a line XDG_PICTURES_DIR="...", which is either absolute or
 // starts with $HOME; empty for anything else.
@@ -43,13 +72,8 @@ std::filesystem::path ConfigFolder(const char* home, const char* configHome) {
 
 std::filesystem::path PicturesFolder(const char* home, const char* configHome) {
   const std::string homeFolder = home ? home : "";
-  std::ifstream userDirs(ConfigFolder(home, configHome) / "user-dirs.dirs");
+  const std::filesystem::path config = ConfigFolder(home, configHome);
+  std::istringstream userDirs(config.empty() ? std::string() : UserDirsText(config / "user-dirs.dirs"));
   const std::string entry = PicturesEntry(userDirs, homeFolder);
   return entry.empty() ? std::filesystem::path(homeFolder) : std::filesystem::path(entry);
-}
-
-std::string ScreenshotFileName(std::time_t when) {
-  char name[40];
-  std::strftime(name, sizeof name, "talmerk-%Y%m%d-%H%M%S.png", std::localtime(&when));
-  return name;
 }

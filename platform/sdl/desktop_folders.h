@@ -1,7 +1,6 @@
 #pragma once
 // The user's folders on the Linux desktop: the home folder shown as ~, where
-// settings are kept, and where screenshots go, by what names.
-#include <ctime>
+// settings are kept, and where screenshots go.
 #include <filesystem>
 #include <string>
 
@@ -15,6 +14,3 @@ std::filesystem::path ConfigFolder(const char* home, const char* configHome);
 // XDG_PICTURES_DIR from the user-dirs file (in configHome, or else in
 // home/.config), else home itself.
 std::filesystem::path PicturesFolder(const char* home, const char* configHome);
-
-// talmerk-YYYYMMDD-HHMMSS.png, in local time.
-std::string ScreenshotFileName(std::time_t when);

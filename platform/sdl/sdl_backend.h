@@ -55,3 +55,7 @@ void OnDrop(const char* dropped);
 // comes as an event that SDL reads into the window's border sizes. False
 // when no window manager runs to answer, so that there is no frame.
 bool RequestFrameExtents(SDL_Window* window);
+// The event that tells of a new frame (SDL has read its sizes by then), and
+// what follows it: the first size fitted to that frame.
+bool IsFrameChange(const SDL_Event& event);
+void OnFrameChange();

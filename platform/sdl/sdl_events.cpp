@@ -65,6 +65,9 @@ void Translate(const SDL_Event& event) {
       OnDrop(event.drop.file);
       SDL_free(event.drop.file);
       break;
+    case SDL_SYSWMEVENT:
+      if (IsFrameChange(event)) OnFrameChange();
+      break;
     case SDL_RENDER_TARGETS_RESET:
       RepaintWindow();
       break;

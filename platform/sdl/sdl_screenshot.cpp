@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/indexed_png.h"
 #include "platform/posix/picture_file.h"
+#include "platform/screenshot_name.h"
 #include "platform/sdl/desktop_folders.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -16,11 +17,24 @@ void SaveScreenshot() {
     ShowTitleNotice("screenshot not saved: HOME names no folder");
     return;
   }
-  const std::filesystem::path path =
-      PicturesFolder(home, std::getenv("XDG_CONFIG_HOME")) / ScreenshotFileName(std::time(nullptr));
-  const std::string shown = HomeShortened(path, home);
-  if (WritePictureFile(path.c_str(), EncodeIndexedPng(ScreenPixels(), kScreenWidth, kScreenHeight)))
+  const std::filesystem::path folder = PicturesFolder(home, std::getenv("XDG_CONFIG_HOME"));
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::vector<std::uint8_t> png = EncodeIndexedPng(ScreenPixels(), kScreenWidth, kScreenHeight);
+  int error = 0;
+  std::string name;
+  const Saved saved = SaveUnderFreeName(
+      local,
+      [&](const std::string& tried) {
+        if (WriteNewPictureFile((folder / tried).c_str(), png)) return Saved::kYes;
+        error = errno;
+        return error == EEXIST ? Saved::kNameTaken : Saved::kFailed;
+      },
+      name);
+  const std::string shown = HomeShortened(folder / name, home);
+  if (saved == Saved::kYes)
     ShowTitleNotice("screenshot saved as " + shown);
   else
-    ShowTitleNotice("screenshot not saved: " + shown + ": " + std::strerror(errno));
+    ShowTitleNotice("screenshot not saved: " + shown + ": " + std::strerror(error));
 }

@@ -70,24 +70,44 @@ void DescribeNoDisplay(char* why, std::size_t whySize) {
     std::snprintf(why, whySize, "cannot open a window on the display %s", x11 && *x11 ? x11 : wayland);
 }
 
+// The size the window was last given, and the frame it was fitted to.
+int givenWidth, givenHeight;
+struct Frame {
+  int top, left, bottom, right;
+  bool operator==(const Frame&) const = default;
+} fittedFrame;
+
 // The largest whole multiple of the screen whose window, frame and title bar
 // included, fits the usable desktop, centred there.
-void FitToDesktop() {
+void FitTo(const Frame& frame) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return;
-  int top = 0, left = 0, bottom = 0, right = 0;
+  const int scale = FirstWindowScale(usable.w, usable.h, frame.left + frame.right, frame.top + frame.bottom);
+  givenWidth = kScreenWidth * scale;
+  givenHeight = kScreenHeight * scale;
+  fittedFrame = frame;
+  SDL_SetWindowSize(window, givenWidth, givenHeight);
+  // A window manager puts the frame where a window not yet shown asks to be.
+  SDL_SetWindowPosition(window, usable.x + (usable.w - frame.left - frame.right - givenWidth) / 2,
+                        usable.y + (usable.h - frame.top - frame.bottom - givenHeight) / 2);
+}
+
+Frame CurrentFrame() {
+  Frame frame{};
+  SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right);
+  return frame;
+}
+
+void FitToDesktop() {
+  Frame frame{};
   // Without a window manager no answer comes, and there is no frame: no wait.
   const bool answerComes = RequestFrameExtents(window);
-  for (const Uint32 end = SDL_GetTicks() + 250; answerComes && top == 0 && SDL_GetTicks() < end; SDL_Delay(5)) {
+  for (const Uint32 end = SDL_GetTicks() + 250; answerComes && frame.top == 0 && SDL_GetTicks() < end;
+       SDL_Delay(5)) {
     SDL_PumpEvents();
-    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    frame = CurrentFrame();
   }
-  const int scale = FirstWindowScale(usable.w, usable.h, left + right, top + bottom);
-  const int width = kScreenWidth * scale, height = kScreenHeight * scale;
-  SDL_SetWindowSize(window, width, height);
-  // A window manager puts the frame where a window not yet shown asks to be.
-  SDL_SetWindowPosition(window, usable.x + (usable.w - left - right - width) / 2,
-                        usable.y + (usable.h - top - bottom - height) / 2);
+  FitTo(frame);
 }
 
 }  // namespace
@@ -148,6 +168,17 @@ void ToggleFullscreen() {
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   // Not every window manager reports a new size; show the picture at once.
   RepaintWindow();
+}
+
+void OnFrameChange() {
+  // A busy window manager may frame the window only after its first size was
+  // chosen; that size is fitted again, unless the user has given another.
+  int width, height;
+  SDL_GetWindowSize(window, &width, &height);
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) || width != givenWidth || height != givenHeight)
+    return;
+  const Frame frame = CurrentFrame();
+  if (frame != fittedFrame) FitTo(frame);
 }
 
 std::string ShownCurrentFolder() {

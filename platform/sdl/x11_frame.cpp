@@ -1,6 +1,7 @@
 // A window manager tells the size of its frame only for a mapped window,
 // unless asked beforehand; the window is fitted to the desktop before it is
-// shown.
+// shown. The answer, and any later frame, comes as a change of a property of
+// the window, which SDL passes on only as a raw X event.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
@@ -39,5 +40,13 @@ bool RequestFrameExtents(SDL_Window* window) {
   XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
              &request);
   XFlush(display);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
+}
+
+bool IsFrameChange(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x11 = event.syswm.msg->msg.x11.event;
+  return x11.type == PropertyNotify &&
+         x11.xproperty.atom == XInternAtom(x11.xproperty.display, "_NET_FRAME_EXTENTS", False);
 }

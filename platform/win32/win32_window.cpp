@@ -196,9 +196,10 @@ bool OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
 }
 
 std::string ShownCurrentFolder() {
-  wchar_t folder[MAX_PATH];
-  const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
-  return length == 0 || length >= MAX_PATH ? std::string() : Utf8FromWide(std::wstring_view(folder, length));
+  // As long as it is: a folder given as a \\?\ path may pass MAX_PATH.
+  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+  return length == 0 || length >= folder.size() ? std::string() : Utf8FromWide(std::wstring_view(folder.data(), length));
 }
 
 void SetWindowTitle(const std::string& title) { SetWindowTextW(window, WideFromUtf8(title).c_str()); }
