@@ -3,8 +3,8 @@
 // themselves.
 //
 // Implements: picture (the framebuffer, read back by the caller).
-// Not: waiting (no ReadInput), watching (changes come as events), drops,
-// screenshots, full screen, title.
+// Not: waiting (no ReadInput), watching (changes come as events, each file
+// whole), drops, screenshots, full screen, title.
 #include "platform/backend.h"
 
 void EnterGraphics() {
@@ -15,3 +15,5 @@ void EnterGraphics() {
 void LeaveGraphics() {}
 
 void WatchFile(std::span<const char>, unsigned) {}
+
+void AwaitFinishedFile(unsigned) {}
