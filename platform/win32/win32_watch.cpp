@@ -90,7 +90,8 @@ LONG WrittenAt(const Path& path, DWORD action) {
     if (!OnTheWay(path, watches[i].path)) continue;
     if (path.length == watches[i].path.length) return watches[i].tag;
     const DWORD attributes = GetFileAttributesW(watches[i].path.name);
-    if (action != FILE_ACTION_MODIFIED && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (action != FILE_ACTION_MODIFIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
       return watches[i].tag;
   }
   return kNothingWritten;
@@ -224,9 +225,11 @@ void StopThread() {
 bool HeldByAnother(unsigned tag) {
   for (unsigned i = 0; i < watchCount; ++i) {
     if (watches[i].tag != tag) continue;
-    const HANDLE file = CreateFileW(watches[i].path.name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_LOCK_VIOLATION;
+    const HANDLE file = CreateFileW(watches[i].path.name, GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+      return GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_LOCK_VIOLATION;
     CloseHandle(file);
   }
   return false;
