@@ -203,9 +203,9 @@ std::string SlotBytes(int variant) {
 }
 
 // Saves into slot 1 of game, as a game saves: the file cut and written anew;
-// the variant alternates from save to save.
+// the variant alternates from save to save, the first after the game's own.
 int OpenSave(const std::string& game) {
-  static int saves;
+  static int saves = 1;
   const int fd = open((game + "/" + kSlotFile).c_str(), O_WRONLY | O_TRUNC);
   const std::string bytes = SlotBytes(saves++ % 2);
   if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Fail("cannot save");
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
       rounds = std::max(1, std::atoi(argv[++i]));
     else if ((std::strcmp(argv[i], "--talmerk") == 0 || std::strcmp(argv[i], "--wine") == 0) && i + 1 < argc) {
       wine = std::strcmp(argv[i], "--wine") == 0;
-      talmerk = argv[++i];
+      talmerk = fs::absolute(argv[++i]);  // the programs start in the game folder
     } else
       Fail("usage: talmerk-window-timing [--4k] [--rounds N] [--talmerk PATH | --wine EXE]");
   }
