@@ -2,8 +2,8 @@
 //
 // Implements: picture (the page's one canvas), input (the page's key and
 // click events; web_keyboard.cpp, web_events.cpp), watching (the page copies
-// the chosen folder's slot files and tells which of them changed;
-// web_events.cpp).
+// the chosen folder's slot files whole and tells which of them changed and
+// which was written last; web_events.cpp).
 // Not: waiting (each event is handed to the viewer at once), drop (the page's
 // folder picker starts the viewer again instead), screenshot, full screen,
 // title (the page keeps its own).
