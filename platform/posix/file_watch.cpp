@@ -294,7 +294,7 @@ FileChanges TakeFileChanges() {
     for (unsigned tag = 0; tag < kMaxTags && changes.written == kNothingWritten; ++tag)
       if ((appeared >> tag) & 1) changes.written = static_cast<std::uint8_t>(tag);
   }
-  changes.writing = openForWriting;
+  changes.writing = openForWriting & changes.tags;
   return changes;
 }
 
