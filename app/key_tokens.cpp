@@ -53,13 +53,16 @@ bool ParseToken(std::string_view token, std::vector<InputEvent>& events) {
     return true;
   }
   int value;
+  // Every file changed, none of them written, as when the system lost count
+  // of its changes; or slot N's file written, as the game saves.
   if (token == "CHANGED") {
-    events.push_back({InputEvent::kFilesChanged, 0, 0, 0, kEverySlot});
+    events.push_back({InputEvent::kFilesChanged, 0, 0, 0, kEverySlot, kNothingWritten});
     return true;
   }
   if (token.starts_with("CHANGED:")) {
     if (!Number(token.substr(8), 15, value)) return false;
-    events.push_back({InputEvent::kFilesChanged, 0, 0, 0, static_cast<std::uint16_t>(1u << value)});
+    events.push_back({InputEvent::kFilesChanged, 0, 0, 0, static_cast<std::uint16_t>(1u << value),
+                      static_cast<std::uint8_t>(value)});
     return true;
   }
   if (token.starts_with("CLICK:")) {

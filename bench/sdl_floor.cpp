@@ -1,10 +1,15 @@
 // The floor of the window timings: the least an SDL2 program does to show a
 // window like talmerk's. It opens the same window on SDL's window surface
-// without acceleration, clears it and shows it once; each key clears it to
-// another colour and shows it again; ESC ends it.
+// without acceleration, clears it and shows it once; each key, and each
+// change inotify reports in the folder GAME_1 (woken as talmerk's watch
+// wakes it, by a thread), clears it to another colour and shows it again;
+// ESC ends it.
 #include <SDL.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 int main() {
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
@@ -23,10 +28,21 @@ int main() {
     SDL_UpdateWindowSurface(window);
   };
   show();
+  const Uint32 changed = SDL_RegisterEvents(1);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  if (watch >= 0 && inotify_add_watch(watch, "GAME_1", IN_MODIFY | IN_CLOSE_WRITE) >= 0)
+    std::thread([watch, changed] {
+      char events[4096];
+      while (read(watch, events, sizeof events) > 0) {
+        SDL_Event event{};
+        event.type = changed;
+        SDL_PushEvent(&event);
+      }
+    }).detach();
   for (SDL_Event event; SDL_WaitEvent(&event);) {
     if (event.type == SDL_QUIT) break;
-    if (event.type != SDL_KEYDOWN) continue;
-    if (event.key.keysym.sym == SDLK_ESCAPE) break;
+    if (event.type != SDL_KEYDOWN && event.type != changed) continue;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) break;
     shade = shade == 170 ? 85 : 170;
     show();
   }

@@ -1,11 +1,14 @@
 // Window timings, run by hand: talmerk and the floor program (the least an
 // SDL2 window program does) on a private X server, turn about, 20 rounds.
-// Keys go in through XTEST; the server tells when a picture arrives (the
-// Damage extension, and the window's pixels for the first picture).
+// Keys go in through XTEST, saves are written into the slot shown; the
+// server tells when a picture arrives (the Damage extension, and the
+// window's pixels for the first picture).
 //
-// Usage: talmerk-window-timing [--4k] [--rounds N] [--talmerk PATH]
+// Usage: talmerk-window-timing [--4k] [--rounds N] [--talmerk PATH | --wine EXE]
 // SDL's variables (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) reach
 // talmerk; the floor always takes the window surface without acceleration.
+// With --wine the Windows program runs under wine64 (its WINEPREFIX from the
+// environment) against the same floor.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -36,7 +39,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kKeys = 10;  // of each kind per round
+constexpr int kKeys = 10;   // of each kind per round
+constexpr int kSaves = 5;   // of each kind per round
+constexpr int kUnits = 1000;
+constexpr char kSlotFile[] = "GAME_1/TALMERK.DAT";
 
 Display* x11;
 int damageEvent;
@@ -84,7 +90,8 @@ pid_t StartServer(const char* size) {
   return pid;
 }
 
-pid_t Launch(const std::string& program, const std::string& directory) {
+// program, or under Wine when wine is set.
+pid_t Launch(const std::string& program, const std::string& directory, bool wine) {
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -92,6 +99,11 @@ pid_t Launch(const std::string& program, const std::string& directory) {
     setenv("DISPLAY", displayName.c_str(), 1);
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDERR_FILENO);
+    if (wine) {
+      setenv("WINEDEBUG", "-all", 1);
+      execlp("wine64", "wine64", program.c_str(), static_cast<char*>(nullptr));
+      execl("/usr/lib/wine/wine64", "wine64", program.c_str(), static_cast<char*>(nullptr));  // Debian puts it there
+    }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -172,17 +184,42 @@ long PeakMemoryKb(pid_t pid) {
 }
 
 struct Run {
-  double startup = 0, slotKey = 0, arrowKey = 0;
+  double startup = 0, slotKey = 0, arrowKey = 0, closedSave = 0, openSave = 0;
   double startPresents = 0, slotPresents = 0, arrowPresents = 0;
   double peakMb = 0;
 };
 
+// Slot files of kUnits units; variant 1 has every unit one column further
+// right, so that each save changes the picture.
+std::string SlotBytes(int variant) {
+  std::string bytes;
+  for (int i = 0; i < kUnits; ++i) {
+    const char record[14] = {static_cast<char>(1 + i % 64), static_cast<char>(1 + (i / 64 + variant) % 63),
+                             static_cast<char>(i % 4), 0, 0, 0, 0, 0, 0,
+                             static_cast<char>(i % 3), static_cast<char>(i % 9), 0, 0, 0};
+    bytes.append(record, sizeof record);
+  }
+  return bytes;
+}
+
+// Saves into slot 1 of game, as a game saves: the file cut and written anew;
+// the variant alternates from save to save, the first after the game's own.
+int OpenSave(const std::string& game) {
+  static int saves = 1;
+  const int fd = open((game + "/" + kSlotFile).c_str(), O_WRONLY | O_TRUNC);
+  const std::string bytes = SlotBytes(saves++ % 2);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Fail("cannot save");
+  return fd;
+}
+
 // One run of a program: start-up to its complete first picture, then slot
-// keys and arrows, each to its changed picture.
-Run Measure(const std::string& program, const std::string& game) {
+// keys and arrows, each to its changed picture, then saves into the slot
+// shown (slot 1 again after the slot keys), from the last write to the
+// picture: closed at once, and left open until the picture came.
+Run Measure(const std::string& program, const std::string& game, bool wine) {
   Run run;
   const auto start = Clock::now();
-  const pid_t pid = Launch(program, game);
+  const pid_t pid = Launch(program, game, wine);
   Window window = 0;
   while (!(window = ViewableWindowOf(pid))) {
     if (Clock::now() - start > 10s) Fail("no window came");
@@ -219,6 +256,22 @@ Run Measure(const std::string& program, const std::string& game) {
     (symbol == XK_Next ? run.slotKey : run.arrowKey) = total / kKeys;
     (symbol == XK_Next ? run.slotPresents : run.arrowPresents) = static_cast<double>(allPresents) / kKeys;
   }
+  for (const bool closed : {true, false}) {
+    double total = 0;
+    for (int i = 0; i < kSaves; ++i) {
+      const int fd = OpenSave(game);
+      const auto written = Clock::now();
+      if (closed) close(fd);
+      const double picture = AwaitPictures(damage, written, 2000ms, 30ms, presents);
+      if (picture < 0) Fail("a save brought no picture");
+      total += picture;
+      if (!closed) {
+        close(fd);
+        AwaitPictures(damage, Clock::now(), 300ms, 100ms, presents);  // the close may load it again
+      }
+    }
+    (closed ? run.closedSave : run.openSave) = total / kSaves;
+  }
   run.peakMb = static_cast<double>(PeakMemoryKb(pid)) / 1024;
   XDamageDestroy(x11, damage);
   Key(XK_Escape);
@@ -240,13 +293,7 @@ std::string MakeGame() {
   const std::string game = mkdtemp(pattern);
   for (int slot = 1; slot <= 10; ++slot) {
     fs::create_directories(game + "/GAME_" + std::to_string(slot));
-    std::ofstream out(game + "/GAME_" + std::to_string(slot) + "/TALMERK.DAT", std::ios::binary);
-    for (int i = 0; i < 1000; ++i) {
-      const char record[14] = {static_cast<char>(1 + i % 64), static_cast<char>(1 + i / 64 % 64),
-                               static_cast<char>(i % 4), 0, 0, 0, 0, 0, 0,
-                               static_cast<char>(i % 3), static_cast<char>(i % 9), 0, 0, 0};
-      out.write(record, sizeof record);
-    }
+    std::ofstream(game + "/GAME_" + std::to_string(slot) + "/TALMERK.DAT", std::ios::binary) << SlotBytes(0);
   }
   return game;
 }
@@ -257,15 +304,17 @@ int main(int argc, char** argv) {
   const char* size = "1920x1080";
   int rounds = 20;
   std::string talmerk = TALMERK_PROGRAM;
+  bool wine = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--4k") == 0)
       size = "3840x2160";
     else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--talmerk") == 0 && i + 1 < argc)
-      talmerk = argv[++i];
-    else
-      Fail("usage: talmerk-window-timing [--4k] [--rounds N] [--talmerk PATH]");
+    else if ((std::strcmp(argv[i], "--talmerk") == 0 || std::strcmp(argv[i], "--wine") == 0) && i + 1 < argc) {
+      wine = std::strcmp(argv[i], "--wine") == 0;
+      talmerk = fs::absolute(argv[++i]);  // the programs start in the game folder
+    } else
+      Fail("usage: talmerk-window-timing [--4k] [--rounds N] [--talmerk PATH | --wine EXE]");
   }
   const pid_t server = StartServer(size);
   x11 = XOpenDisplay(displayName.c_str());
@@ -280,21 +329,23 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     // Turn about, so that neither always runs on a warmer machine.
     if (round % 2 == 0) {
-      ours.push_back(Measure(talmerk, game));
-      floors.push_back(Measure(FLOOR_PROGRAM, game));
+      ours.push_back(Measure(talmerk, game, wine));
+      floors.push_back(Measure(FLOOR_PROGRAM, game, false));
     } else {
-      floors.push_back(Measure(FLOOR_PROGRAM, game));
-      ours.push_back(Measure(talmerk, game));
+      floors.push_back(Measure(FLOOR_PROGRAM, game, false));
+      ours.push_back(Measure(talmerk, game, wine));
     }
   }
-  std::printf("screen %s, %d rounds, medians; %d keys of each kind per round\n", size, rounds, kKeys);
+  std::printf("screen %s, %d rounds, medians; %d keys and %d saves of each kind per round%s\n", size, rounds, kKeys,
+              kSaves, wine ? "; talmerk under Wine" : "");
   std::printf("%-34s %10s %10s %7s\n", "", "talmerk", "floor", "ratio");
   const struct Row {
     const char* name;
     double Run::*field;
   } rows[] = {
       {"start-up to first picture, ms", &Run::startup},  {"slot key to picture, ms", &Run::slotKey},
-      {"arrow key to picture, ms", &Run::arrowKey},      {"presents at start-up", &Run::startPresents},
+      {"arrow key to picture, ms", &Run::arrowKey},      {"save, closed, to picture, ms", &Run::closedSave},
+      {"save, left open, to picture, ms", &Run::openSave}, {"presents at start-up", &Run::startPresents},
       {"presents per slot key", &Run::slotPresents},     {"presents per arrow key", &Run::arrowPresents},
       {"peak memory, MB", &Run::peakMb},
   };

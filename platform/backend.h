@@ -30,8 +30,9 @@ void PushKey(std::uint8_t code);
 void PushExtendedKey(std::uint8_t scanCode);
 // A left click on screen pixel (x, y).
 void PushClick(int x, int y);
-// Files whose watch tags are the set bits of tags changed.
-void PushFilesChanged(std::uint16_t tags);
+// Files whose watch tags are the set bits of tags changed; the one of tag
+// written was written last.
+void PushFilesChanged(std::uint16_t tags, std::uint8_t written);
 // The current directory is another game folder now: the viewer starts again
 // there. Watches set before are the backend's to drop.
 void PushRestart();

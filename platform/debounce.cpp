@@ -1,22 +1,34 @@
 #include "platform/debounce.h"
 
+#include <algorithm>
+
 #include "platform/backend.h"
 #include "platform/window_title.h"
 
 namespace {
 
-// This long after its last change a save is taken as complete.
-constexpr std::uint64_t kQuietMilliseconds = 200;
+// A writer that closes its file has finished; what follows within this time
+// joins the same burst (a game saving several slots).
+constexpr std::uint64_t kAfterCloseMilliseconds = 25;
+// A writer that keeps its file open, or a system that reports no close, has
+// finished once it has been quiet this long.
+constexpr std::uint64_t kQuietMilliseconds = 60;
+// A read waits no longer for a writer that goes on and on.
+constexpr std::uint64_t kLongestWriteMilliseconds = 1000;
 
 std::uint16_t heldTags;
+std::uint16_t heldWriting;
+std::uint8_t writtenLast = kNothingWritten;
 std::uint64_t dueAt;
 
 }  // namespace
 
-void HoldChanges(std::uint16_t tags, std::uint64_t now) {
-  if (!tags) return;
-  heldTags |= tags;
-  dueAt = now + kQuietMilliseconds;
+void HoldChanges(const FileChanges& changes, std::uint64_t now) {
+  if (!changes.tags) return;
+  heldTags |= changes.tags;
+  heldWriting = static_cast<std::uint16_t>((heldWriting & ~changes.tags) | changes.writing);
+  if (changes.written != kNothingWritten) writtenLast = changes.written;
+  dueAt = now + (heldWriting ? kQuietMilliseconds : kAfterCloseMilliseconds);
 }
 
 int ChangesDueIn(std::uint64_t now) {
@@ -26,9 +38,18 @@ int ChangesDueIn(std::uint64_t now) {
 
 void PushDueChanges(std::uint64_t now) {
   if (!heldTags || now < dueAt) return;
-  PushFilesChanged(heldTags);
-  heldTags = 0;
+  PushFilesChanged(heldTags, writtenLast);
+  ForgetHeldChanges();
   RefreshFolderTitle();
 }
 
-void ForgetHeldChanges() { heldTags = 0; }
+int WaitBeforeReading(unsigned tag, std::uint64_t since, std::uint64_t now) {
+  const std::uint64_t end = since + kLongestWriteMilliseconds;
+  if (tag >= 16 || !((heldTags >> tag) & 1) || now >= end) return -1;
+  return static_cast<int>(std::min(end, dueAt) - std::min(now, dueAt));
+}
+
+void ForgetHeldChanges() {
+  heldTags = heldWriting = 0;
+  writtenLast = kNothingWritten;
+}

@@ -64,6 +64,10 @@ bool GameFolderNamedBy(const std::filesystem::path& named, std::filesystem::path
 
 bool HoldsSlotFolders(const std::filesystem::path& folder) {
   std::error_code error, unreadable;
+  // By their own names first: a folder that may be entered but not listed
+  // still shows the slots so named.
+  for (const char* slot : kSlotFolders)
+    if (std::filesystem::is_directory(folder / slot, unreadable)) return true;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error))
     if (IsSlotFolderName(entry->path().filename()) && entry->is_directory(unreadable)) return true;

@@ -29,16 +29,19 @@ void PushClick(int x, int y) {
   Push({InputEvent::kClick, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0});
 }
 
-void PushFilesChanged(std::uint16_t tags) {
-  // A burst of changes the viewer has not taken yet becomes one event.
-  for (unsigned i = head; i != tail; ++i) {
-    InputEvent& waiting = queue[i % kCapacity];
-    if (waiting.kind == InputEvent::kFilesChanged) {
-      waiting.tags |= tags;
+void PushFilesChanged(std::uint16_t tags, std::uint8_t written) {
+  // Changes the viewer has not taken yet join the event before them, unless
+  // something the user did came between: a save followed after a key must
+  // stay after it.
+  if (head != tail) {
+    InputEvent& newest = queue[(tail - 1) % kCapacity];
+    if (newest.kind == InputEvent::kFilesChanged) {
+      newest.tags |= tags;
+      if (written != kNothingWritten) newest.written = written;
       return;
     }
   }
-  Push({InputEvent::kFilesChanged, 0, 0, 0, tags});
+  Push({InputEvent::kFilesChanged, 0, 0, 0, tags, written});
 }
 
 bool InputWaiting() { return head != tail; }

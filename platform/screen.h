@@ -34,11 +34,17 @@ void Rectangle(int x1, int y1, int x2, int y2, std::uint8_t colour, bool fill);
 // code; no echo), click a screen pixel, save the game, or point the program
 // at another game folder, which is then the current directory and calls for
 // a fresh start.
+//
+// A files-changed event tells which watched files changed and which of them
+// was written last; none was when they were only removed, touched or
+// renamed with their folders, or when the system lost count of its changes.
+inline constexpr std::uint8_t kNothingWritten = 0xFF;
 struct InputEvent {
   enum Kind : std::uint8_t { kKey, kClick, kFilesChanged, kRestart } kind;
-  std::uint8_t key;     // kKey: one byte of the key stream
-  std::int16_t x, y;    // kClick: the screen pixel
-  std::uint16_t tags;   // kFilesChanged: a bit for each watched file that changed
+  std::uint8_t key;    // kKey: one byte of the key stream
+  std::int16_t x, y;   // kClick: the screen pixel
+  std::uint16_t tags;  // kFilesChanged: a bit for each watched file that changed
+  std::uint8_t written = kNothingWritten;  // kFilesChanged: the tag of the file written last
 };
 // In a backend that waits: shows the screen, waits for the next event
 // without using the processor, and returns it.
@@ -53,5 +59,12 @@ void TellReportStart(std::span<const char> name, ReportStart start);
 
 // Asks for a kFilesChanged event with bit tag (0 to 15) set whenever the file
 // of this name, or a folder on its way, is written, created, removed or
-// renamed. Where that cannot be watched, nothing is ever reported.
+// renamed. A file written in several writes is reported once its writer has
+// finished. Where that cannot be watched, nothing is ever reported.
 void WatchFile(std::span<const char> name, unsigned tag);
+// Before the watched file of this tag is read: waits while it is being
+// written, until its writer has finished or for a second at most, and where
+// another program can hold it so that it cannot be read, while it is held,
+// for a few seconds at most. What the user does meanwhile waits for the
+// viewer in its order.
+void AwaitFinishedFile(unsigned tag);

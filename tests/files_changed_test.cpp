@@ -40,34 +40,69 @@ TEST_F(FilesChanged, TheSelectedSlotLoadsAgainIntoAnOpenReport) {
   EXPECT_TRUE(SameButKeyCode(changed, FinalScreenCopy()));
 }
 
-TEST_F(FilesChanged, OnlyTheSelectedSlotsBitLoads) {
+// The newest save is what the panels show: a save into another slot selects
+// that slot and loads it as its digit would, cursor kept and an open report
+// filled; changes without a save reload the slot shown.
+TEST_F(FilesChanged, ASaveIntoAnotherSlotIsFollowedAsItsDigitWould) {
   struct Case {
     const char* before;
-    const char* change;
-    const char* report;  // nullptr: the same as without the change
-    bool loaded;
+    std::vector<InputEvent> change;
+    const char* keys;  // what the change does, as keys after before
   } cases[] = {
-      {"RIGHT DOWN d", "CHANGED:2", "", false},
-      {"RIGHT DOWN d", "CHANGED:1", nullptr, true},
-      {"RIGHT DOWN d", "CHANGED", nullptr, true},
-      {"3 d", "CHANGED:1", "", false},
+      {"RIGHT DOWN d", Keys("CHANGED:2"), "2"},
+      {"RIGHT DOWN d", Keys("CHANGED:1"), "1"},
+      {"3 d", Keys("CHANGED:1"), "1"},
+      {"3 d", Keys("CHANGED:2 CHANGED:1"), "2 1"},
+      // Every file changed, none written: the slot shown, loaded again.
+      {"RIGHT DOWN d", Keys("CHANGED"), "1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.before) + " " + c.change);
-    std::filesystem::remove_all(Path("GAME_1"));
-    std::filesystem::remove_all(Path("GAME_2"));
-    std::filesystem::create_directory(Path("GAME_1"));
-    std::filesystem::remove(Path("TALMERK!.TXT"));
-    RunChanging(c.before, [this] {
+    SCOPED_TRACE(std::string(c.before) + " then " + c.keys);
+    const auto fresh = [this] {
+      std::filesystem::remove_all(Path("GAME_1"));
+      std::filesystem::remove_all(Path("GAME_2"));
+      // A save folder, so that D begins a report.
+      std::filesystem::create_directory(Path("GAME_1"));
+      std::filesystem::remove(Path("TALMERK!.TXT"));
+    };
+    const auto save = [this] {
       WriteSlot(1, kUnits);
       WriteSlot(2, Record(5, 5, 0, 1, 2));
+      SetModified(Path("GAME_1/TALMERK.DAT"), 2001, 2, 3, 4, 5, 6);
       SetModified(Path("GAME_2/TALMERK.DAT"), 2001, 2, 3, 4, 5, 6);
-    }, c.change);
-    EXPECT_EQ(ReadFile("TALMERK!.TXT"), c.report ? c.report : kReport);
-    EXPECT_EQ(PanelPixelsNotBlack() != 0, c.loaded);
-    // The list shows every slot's date anew, whatever was loaded.
-    EXPECT_EQ(Text(4, 58, 22), "  2  3-FEB-2001 4:5   ");
+    };
+    fresh();
+    Start();
+    Hand(c.before);
+    save();
+    Hand(c.change);
+    End();
+    const std::vector<std::uint8_t> changed = FinalScreenCopy();
+    const std::string report = ReadFile("TALMERK!.TXT");
+
+    fresh();
+    Start();
+    Hand(c.before);
+    save();
+    Hand(c.keys);
+    End();
+    EXPECT_TRUE(SameButKeyCode(changed, FinalScreenCopy()));
+    EXPECT_EQ(report, ReadFile("TALMERK!.TXT"));
   }
+}
+
+// Another slot's file removed or touched, not written: its date changes, the
+// slot shown stays, and so does the report it waits for.
+TEST_F(FilesChanged, AnotherSlotChangedWithoutASaveIsNotFollowed) {
+  WriteSlot(2, Record(5, 5, 0, 1, 2));
+  Start();
+  Hand("3 d");
+  SetModified(Path("GAME_2/TALMERK.DAT"), 2001, 2, 3, 4, 5, 6);
+  Hand(std::vector<InputEvent>{{InputEvent::kFilesChanged, 0, 0, 0, 1u << 2, kNothingWritten}});
+  End();
+  EXPECT_EQ(Text(4, 58, 22), "  2  3-FEB-2001 4:5   ");
+  EXPECT_EQ(Text(5, 58, 3), "->3");
+  EXPECT_EQ(ReadFile("TALMERK!.TXT"), "");
 }
 
 TEST_F(FilesChanged, ARemovedSlotFileEmptiesPanelsAndInspector) {

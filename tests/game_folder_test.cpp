@@ -2,6 +2,11 @@
 // slot file dropped on the window stands for, in the paths of each system.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "platform/game_folder.h"
 
 namespace {
@@ -58,5 +63,34 @@ TEST(GameFolderOf, FoldersSlotFoldersAndSlotFiles) {
     EXPECT_EQ(folder.generic_wstring(), std::filesystem::path(c.folder).generic_wstring());
   }
 }
+
+#ifndef _WIN32
+// A game folder that may be entered but not listed (execute permission, no
+// read) still holds the slot folders named as the game names them, as the
+// slots shown with their units prove. Looked at as a user without root's
+// rights, who would read it anyway.
+TEST(HoldsSlotFolders, AFolderThatCanBeEnteredButNotListed) {
+  char pattern[] = "/tmp/talmerk-folder-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern, game = dir / "game";
+  std::filesystem::create_directories(game / "GAME_3");
+  std::filesystem::create_directories(dir / "empty");
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  for (const auto& folder : {game, dir / "empty"})
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_exec | std::filesystem::perms::others_exec);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    _exit((HoldsSlotFolders(game) ? 0 : 1) | (HoldsSlotFolders(dir / "empty") ? 2 : 0));
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(dir / "empty", std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the slot folder unseen; 2: slot folders seen in an empty folder";
+}
+#endif
 
 }  // namespace

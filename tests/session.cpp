@@ -149,8 +149,8 @@ void ScratchGame::Start() {
   running = true;
 }
 
-void ScratchGame::Hand(const std::string& tokens) {
-  if (running) running = HandEvents(Keys(tokens), finalScreen);
+void ScratchGame::Hand(const std::vector<InputEvent>& events) {
+  if (running) running = HandEvents(events, finalScreen);
 }
 
 void ScratchGame::End() {

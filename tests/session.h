@@ -43,7 +43,8 @@ class ScratchGame : public ::testing::Test {
   // The same in steps, for what happens between two keys: Start, Hand as
   // often as needed, End.
   void Start();
-  void Hand(const std::string& tokens);
+  void Hand(const std::string& tokens) { Hand(Keys(tokens)); }
+  void Hand(const std::vector<InputEvent>& events);
   void End();
 
   std::string dir;

@@ -74,6 +74,28 @@ TEST_F(Win32Files, TheGameMayWriteRenameAndDeleteWhileAFileIsRead) {
   EXPECT_EQ(ReadFile("TALMERK!.TXT"), "x");
 }
 
+// The game holds its save shared with nobody while it writes it: the slot
+// still has its date, and nothing of the file is read until it is let go.
+TEST_F(Win32Files, AFileHeldByTheGameHasItsDateButIsNotRead) {
+  std::filesystem::create_directories(Path("GAME_1"));
+  WriteFile("GAME_1/TALMERK.DAT", {'a'});
+  ASSERT_TRUE(SetModified(Path("GAME_1/TALMERK.DAT"), 2003, 4, 5, 6, 7, 8));
+  const HANDLE game = CreateFileA(Path("GAME_1/TALMERK.DAT").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(game, INVALID_HANDLE_VALUE);
+  const FileHandle held = OpenRead(".\\GAME_1\\TALMERK.DAT");
+  ASSERT_NE(held, kNoFile);
+  StampRecord stamp{};
+  EXPECT_TRUE(FileStamp(held, stamp));
+  EXPECT_EQ(stamp.yearSince1900, 103);
+  EXPECT_EQ(stamp.minute, 7);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(RdBin(held, std::span(&byte, 1), 1), 0);
+  Close(held);
+  CloseHandle(game);
+  EXPECT_EQ(FirstByte(".\\GAME_1\\TALMERK.DAT"), 'a');
+}
+
 TEST_F(Win32Files, PassingOverHolesDeliversTheFilesOwnBytes) {
   std::vector<std::uint8_t> bytes(14 * 5000);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 251 + 1);

@@ -698,58 +698,103 @@ TEST_F(RealWindow, AClickOnACellIsTheReplaysClickAndTheArrowsThatWalkThere) {
 TEST_F(RealWindow, ASavedSlotIsOnTheScreenWithinASecondAndABurstLoadsOnce) {
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
-  const std::vector<std::uint8_t> before = WaitForText(x11, window, 3, 58, "->1");
+  std::vector<std::uint8_t> before = WaitForText(x11, window, 3, 58, "->1");
   ASSERT_FALSE(before.empty());
 
-  // A save in five writes, each well within the quiet time after the one
-  // before, from a thread of its own so that the gaps do not depend on how
-  // long a picture takes: only the whole file may ever be shown.
-  const std::vector<std::uint8_t> units[] = {Record(10, 10, 0, 1, 2), Record(20, 20, 1, 1, 2), Record(30, 30, 2, 0, 2),
-                                             Record(40, 40, 3, 1, 9), Record(50, 50, 0, 2, 2)};
-  std::atomic<bool> written{false};
-  Clock::time_point saved;
-  std::thread game([&] {
-    std::ofstream save(Path("GAME_1/TALMERK.DAT"), std::ios::binary | std::ios::trunc);
-    for (const std::vector<std::uint8_t>& unit : units) {
-      if (&unit != units) std::this_thread::sleep_for(80ms);
-      save.write(reinterpret_cast<const char*>(unit.data()), static_cast<std::streamsize>(unit.size()));
-      save.flush();
+  // A save in five writes 18 ms apart, as DOSBox writes at full speed, from a
+  // thread of its own so that the gaps do not depend on how long a picture
+  // takes: only the whole file may ever be shown. A round in which the
+  // machine held the writer back as long as the quiet time says nothing and
+  // is saved again.
+  std::vector<std::uint8_t> shown, replayed;
+  for (int round = 0;; ++round) {
+    ASSERT_LT(round, 5) << "the writer was held back in every round";
+    std::vector<std::vector<std::uint8_t>> units;
+    for (int i = 0; i < 5; ++i) units.push_back(Record(10 * i + round + 1, 10 * i + 5, i % 4, i % 3, 2));
+    std::atomic<bool> written{false}, heldBack{false};
+    Clock::time_point saved;
+    std::thread game([&] {
+      std::ofstream save(Path("GAME_1/TALMERK.DAT"), std::ios::binary | std::ios::trunc);
+      Clock::time_point last = Clock::now();
+      for (const std::vector<std::uint8_t>& unit : units) {
+        if (&unit != &units[0]) std::this_thread::sleep_for(18ms);
+        save.write(reinterpret_cast<const char*>(unit.data()), static_cast<std::streamsize>(unit.size()));
+        save.flush();
+        heldBack = heldBack || Clock::now() - last > 45ms;
+        last = Clock::now();
+      }
+      save.close();
+      saved = Clock::now();
+      written = true;
+    });
+    std::vector<std::vector<std::uint8_t>> pictures;
+    while (!written) pictures.push_back(Grab(x11, window).rgb);
+    game.join();
+    std::vector<std::uint8_t> previous;
+    shown = WaitForPicture(window, 1s, [&](const std::vector<std::uint8_t>& rgb) {
+      pictures.push_back(rgb);
+      const bool settled = rgb != before && rgb == previous;
+      previous = rgb;
+      return settled;
+    });
+    const auto took = Clock::now() - saved;
+    // Another half second of pictures: nothing more is loaded.
+    const auto calm = Clock::now() + 500ms;
+    while (Clock::now() < calm) pictures.push_back(Grab(x11, window).rgb);
+    if (heldBack) {
+      before = pictures.back();
+      continue;
     }
-    save.close();
-    saved = Clock::now();
-    written = true;
-  });
-  std::vector<std::vector<std::uint8_t>> pictures;
-  while (!written) pictures.push_back(Grab(x11, window).rgb);
-  game.join();
-  std::vector<std::uint8_t> previous;
-  const std::vector<std::uint8_t> shown = WaitForPicture(window, 1s, [&](const std::vector<std::uint8_t>& rgb) {
-    pictures.push_back(rgb);
-    const bool settled = rgb != before && rgb == previous;
-    previous = rgb;
-    return settled;
-  });
-  EXPECT_LT(Clock::now() - saved, 1s) << "the save was not shown within a second";
-
-  // Another half second of pictures: nothing more is loaded.
-  const auto calm = Clock::now() + 500ms;
-  while (Clock::now() < calm) pictures.push_back(Grab(x11, window).rgb);
+    EXPECT_LT(took, 1s) << "the save was not shown within a second";
+    ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--screenshot", Path("replay.png")}), 0);
+    replayed = ReadPngRgb(Path("replay.png"));
+    // A picture seen twice in a row that is neither the old screen nor the
+    // new one is a load of a part of the save.
+    int partial = 0;
+    for (std::size_t i = 1; i < pictures.size(); ++i)
+      partial += pictures[i] == pictures[i - 1] && pictures[i] != before && pictures[i] != replayed;
+    EXPECT_EQ(partial, 0) << "a part of the save was shown";
+    break;
+  }
   // Idle again: no processor time goes by while nothing happens.
   const long ticks = CpuTicks(talmerk);
   std::this_thread::sleep_for(1s);
   EXPECT_LE(CpuTicks(talmerk) - ticks, 2) << "busy while idle";
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
-
-  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--screenshot", Path("replay.png")}), 0);
-  const std::vector<std::uint8_t> replayed = ReadPngRgb(Path("replay.png"));
   EXPECT_TRUE(replayed == shown) << "the window differs from the replay on the new file";
-  // A picture seen twice in a row that is neither the old screen nor the new
-  // one is a load of a part of the save.
-  int partial = 0;
-  for (std::size_t i = 1; i < pictures.size(); ++i)
-    partial += pictures[i] == pictures[i - 1] && pictures[i] != before && pictures[i] != replayed;
-  EXPECT_EQ(partial, 0) << "a part of the save was shown";
+}
+
+// The game saves into another slot than the one shown: that slot is selected
+// and loaded, as the replay's CHANGED:N does; several slots saved in one go
+// end on the last one.
+TEST_F(RealWindow, ASaveIntoAnotherSlotPutsThatSlotOnThePanels) {
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "3", "Right", "Down"}), 0);
+  WaitForText(x11, window, 14, 60, "50");
+  struct Case {
+    std::vector<int> slots;  // saved in this order, at once
+    const char* tokens;      // the replay's for the same
+  } cases[] = {
+      {{7}, "3 RIGHT DOWN CHANGED:7"},
+      {{5, 2}, "3 RIGHT DOWN CHANGED:7 CHANGED:5 CHANGED:2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tokens);
+    for (const int slot : c.slots)
+      std::filesystem::copy_file(Path("GAME_9/TALMERK.DAT"), Path("GAME_" + std::to_string(slot) + "/TALMERK.DAT"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    const auto saved = Clock::now();
+    ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", c.tokens, "--screenshot", Path("replay.png")}), 0);
+    const std::vector<std::uint8_t> expected = ReadPngRgb(Path("replay.png"));
+    const std::vector<std::uint8_t> shown =
+        WaitForPicture(window, 10s, [&](const std::vector<std::uint8_t>& rgb) { return rgb == expected; });
+    EXPECT_TRUE(shown == expected) << "the window differs from the replay's " << c.tokens;
+    EXPECT_LT(Clock::now() - saved, 1s) << "the save was not on the panels within a second";
+  }
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
 
 TEST_F(RealWindow, ASlotFolderMadeLaterInAnyCaseIsWatched) {
@@ -760,16 +805,17 @@ TEST_F(RealWindow, ASlotFolderMadeLaterInAnyCaseIsWatched) {
     const std::vector<std::uint8_t> shown = WaitForText(x11, window, 12, 58, text);
     EXPECT_EQ(TextOf(Indices(shown).data(), 12, 58, static_cast<int>(text.size())), text);
   };
+  // A save there is the newest: its slot is selected.
   std::filesystem::create_directory(Path("game_10"));
   WriteFile("game_10/talmerk.dat", Record(5, 5, 0, 1, 2));
   ASSERT_TRUE(SetModified(Path("game_10/talmerk.dat"), 2003, 4, 5, 6, 7, 8));
-  expectRow10("  10 5-APR-2003 6:7");
+  expectRow10("->10 5-APR-2003 6:7");
   // The new folder's file is watched too, also after a rename.
   std::filesystem::rename(Path("game_10"), Path("Game_10"));
   ASSERT_TRUE(SetModified(Path("Game_10/talmerk.dat"), 2004, 5, 6, 7, 8, 9));
-  expectRow10("  10 6-MAY-2004 7:8");
+  expectRow10("->10 6-MAY-2004 7:8");
   std::filesystem::remove_all(Path("Game_10"));
-  expectRow10("  10                 ");
+  expectRow10("->10                 ");
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }

@@ -1,7 +1,8 @@
 // talmerk.exe under Wine on a private X server, driven with real key and
 // pointer events, compared with talmerk-replay for the same input. Run by
-// CI's Windows stage: TALMERK_EXE names the program, WINEPREFIX a prefix
-// made for the run.
+// CI's Windows stage: TALMERK_EXE names the program, TALMERK_HOLD_FILE the
+// Windows program that holds a save as a game does (tests/hold_file.cpp),
+// WINEPREFIX a prefix made for the run.
 #include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
 #include "tests/png_reader.h"
 #include "tests/x_session.h"
@@ -238,6 +239,58 @@ TEST_F(WineWindow, ASlotFileRewrittenWhileShownIsOnTheScreenWithinASecond) {
   std::filesystem::copy_file(Path("GAME_5/TALMERK.DAT"), Path("Game_10/TALMERK.DAT"));
   EXPECT_GE(WaitForPicture(window, slot10, 3s).count(), 0) << "the save in the new slot folder is not shown";
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
+// The game saves into another slot than the one shown: that slot is on the
+// panels, as the replay's CHANGED:N puts it there.
+TEST_F(WineWindow, ASaveIntoAnotherSlotPutsThatSlotOnThePanels) {
+  StartTalmerk();
+  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "3", "Right"}), 0);
+  ASSERT_GE(WaitForPicture(window, Replay("3 RIGHT")).count(), 0);
+  std::filesystem::copy_file(Path("GAME_5/TALMERK.DAT"), Path("GAME_7/TALMERK.DAT"),
+                             std::filesystem::copy_options::overwrite_existing);
+  const auto saved = Clock::now();
+  const std::vector<std::uint8_t> expected = Replay("3 RIGHT CHANGED:7");
+  EXPECT_GE(WaitForPicture(window, expected).count(), 0) << "slot 7 is not on the panels";
+  EXPECT_LT(Clock::now() - saved, 1s);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
+// A game that holds its save shared with nobody while it writes it: the
+// picture stays until the file is let go, then the whole save is loaded; D
+// meanwhile gets the whole save too, not an empty report.
+TEST_F(WineWindow, ASaveHeldByTheGameIsLoadedOnceItIsLetGo) {
+  ASSERT_NE(std::getenv("TALMERK_HOLD_FILE"), nullptr) << "TALMERK_HOLD_FILE names the program that holds a save";
+  StartTalmerk();
+  const std::vector<std::uint8_t> before = Replay("");
+  ASSERT_GE(WaitForPicture(window, before).count(), 0);
+  const pid_t game = Spawn(
+      {kWine, std::getenv("TALMERK_HOLD_FILE"), "GAME_1\\TALMERK.DAT", "GAME_5\\TALMERK.DAT", "1500"}, dir,
+      Path("game.log"), PrepareWine);
+  for (const auto end = Clock::now() + 20s; ReadFile("game.log").find("holding") == std::string::npos;) {
+    ASSERT_LT(Clock::now(), end) << "the game did not begin its save";
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  // What the window shows until the game has let the file go.
+  std::vector<std::vector<std::uint8_t>> pictures;
+  int status = 0;
+  for (const auto end = Clock::now() + 20s; waitpid(game, &status, WNOHANG) == 0 && Clock::now() < end;)
+    pictures.push_back(Indices(Grab(x11, window).rgb));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game's save failed";
+  std::string report;
+  const std::vector<std::uint8_t> expected = Replay("d", &report);
+  EXPECT_GE(WaitForPicture(window, expected).count(), 0) << "the save let go is not on the screen";
+  // The old picture, D's code perhaps shown, or the whole new save: never
+  // empty panels.
+  const auto kept = [&](const std::vector<std::uint8_t>& picture) {
+    return SameButKeyCode(picture, Indices(before)) || SameButKeyCode(picture, Indices(expected));
+  };
+  EXPECT_TRUE(std::all_of(pictures.begin(), pictures.end(), kept))
+      << "the picture was not kept while the game held its save";
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  EXPECT_NE(report, "");
+  EXPECT_EQ(ReadFile("TALMERK!.TXT"), report);
 }
 
 // The key-code readout after the key help, once it shows code.

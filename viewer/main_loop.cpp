@@ -106,7 +106,12 @@ Step StepFor(const InputEvent& event) {
     case InputEvent::kClick:
       return PlaceCursor(event.x, event.y) ? Step::kCursor : Step::kNone;
     case InputEvent::kFilesChanged:
-      // A save of the slot shown loads it again, as its digit would.
+      // The newest save is shown: the slot written last is selected and
+      // loaded as its digit would; a change to the slot shown loads it again.
+      if (event.written >= 1 && event.written <= kSlotCount) {
+        selectedSlot = event.written;
+        return Step::kLoad;
+      }
       return (event.tags >> selectedSlot) & 1 ? Step::kLoad : Step::kSlotList;
     case InputEvent::kRestart:
       return Step::kRestart;
@@ -139,8 +144,9 @@ void StartUp() {
   DrawCursorMarkers();
 }
 
-// The selected slot loaded, and what shows it.
+// The selected slot loaded, and what shows it; never a save half written.
 void Load() {
+  AwaitFinishedFile(selectedSlot);
   DrawCursorMarkers();
   LoadSlot(selectedSlot);
   // After the load, so that the inspector lists the units now shown.

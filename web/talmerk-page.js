@@ -205,14 +205,25 @@
       folder.problems.delete(key);
       changed.push({ key, seconds: -Infinity });
     }
-    return changed.sort((a, b) => a.seconds - b.seconds).map(({ key }) => key);
+    // Oldest first; a file that went was not written.
+    return changed.sort((a, b) => a.seconds - b.seconds).map(({ key, seconds }) => ({ key, written: seconds !== -Infinity }));
   }
 
-  // Each slot file that changed, one after the other: the viewer follows
-  // the last one written.
+  // The slot files that changed, as one change: the viewer follows the last
+  // one written.
   function Follow(changed) {
-    if (!viewer) toFollow = changed;
-    else if (!ended) for (const key of changed) if (program.watches.has(key)) viewer.filesChanged(1 << program.watches.get(key));
+    if (!viewer) {
+      toFollow = changed;
+      return;
+    }
+    let tags = 0;
+    let written = 0;  // no slot's tag
+    for (const { key, written: saved } of changed) {
+      if (!program.watches.has(key)) continue;
+      tags |= 1 << program.watches.get(key);
+      if (saved) written = program.watches.get(key);
+    }
+    if (tags && !ended) viewer.filesChanged(tags, written);
   }
 
   function SayFolder() {

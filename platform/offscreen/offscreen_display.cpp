@@ -3,8 +3,8 @@
 // themselves.
 //
 // Implements: picture (the framebuffer, read back by the caller).
-// Not: waiting (no ReadInput), watching (changes come as events), drops,
-// screenshots, full screen, title (nor what came of the key D).
+// Not: waiting (no ReadInput), watching (changes come as events, each file
+// whole), drops, screenshots, full screen, title (nor what came of the key D).
 #include "platform/backend.h"
 
 void EnterGraphics() {
@@ -17,3 +17,4 @@ void LeaveGraphics() {}
 void WatchFile(std::span<const char>, unsigned) {}
 
 void TellReportStart(std::span<const char>, ReportStart) {}
+void AwaitFinishedFile(unsigned) {}

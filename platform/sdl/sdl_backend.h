@@ -45,6 +45,8 @@ void DropWatches();
 // changes taken and held back until their burst is over.
 bool IsWatchEvent(const SDL_Event& event);
 void OnWatchEvent();
+// The changes taken at once, also before the watch has woken the wait.
+void TakeWatchChanges();
 
 // PrintScreen.
 void SaveScreenshot();

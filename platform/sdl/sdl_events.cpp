@@ -79,19 +79,31 @@ void Translate(const SDL_Event& event) {
   }
 }
 
+// Waits for the next event, at most timeout milliseconds (-1: no limit),
+// and handles it, then pushes the changes that are due; false when no event
+// came.
+bool HandleNextEvent(int timeout) {
+  SDL_Event event;
+  const bool came = timeout >= 0 ? SDL_WaitEventTimeout(&event, timeout) : SDL_WaitEvent(&event);
+  if (came) Translate(event);
+  PushDueChanges(SDL_GetTicks64());
+  return came;
+}
+
 }  // namespace
 
 InputEvent ReadInput() {
   PresentScreen();
   while (!InputWaiting()) {
-    SDL_Event event;
     // While changes are held back the wait ends when they are due.
     const int due = ChangesDueIn(SDL_GetTicks64());
-    if (due >= 0 ? SDL_WaitEventTimeout(&event, due) : SDL_WaitEvent(&event))
-      Translate(event);
-    else if (due < 0)
-      PushKey(pc::kEscape);  // the event queue is gone: nothing more can come
-    PushDueChanges(SDL_GetTicks64());
+    if (!HandleNextEvent(due) && due < 0) PushKey(pc::kEscape);  // the event queue is gone: nothing more can come
   }
   return TakeInput();
+}
+
+void AwaitFinishedFile(unsigned tag) {
+  TakeWatchChanges();
+  const std::uint64_t since = SDL_GetTicks64();
+  for (int wait; (wait = WaitBeforeReading(tag, since, SDL_GetTicks64())) >= 0;) HandleNextEvent(wait);
 }

@@ -82,8 +82,9 @@ void DropWatches() {
 
 bool IsWatchEvent(const SDL_Event& event) { return FileChangesDescriptor() >= 0 && event.type == wakeEventType; }
 
+void TakeWatchChanges() { HoldChanges(TakeFileChanges(), SDL_GetTicks64()); }
+
 void OnWatchEvent() {
-  const std::uint16_t tags = TakeFileChanges();
+  TakeWatchChanges();
   eventfd_write(readDoneFd, 1);
-  HoldChanges(tags, SDL_GetTicks64());
 }

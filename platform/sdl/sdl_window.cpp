@@ -4,8 +4,9 @@
 // its renderer; sdl_present.cpp), input (keys through SDL's key and text
 // events, with the X server's keymap for the number row, left clicks;
 // sdl_keyboard.cpp, x11_keymap.cpp, sdl_events.cpp), waiting (ReadInput
-// in SDL's event wait; sdl_events.cpp), watching (the Linux file services'
-// inotify watch, which a thread lets wake the wait; sdl_watch.cpp), drop (a
+// in SDL's event wait, and a load's wait for a save still being written;
+// sdl_events.cpp), watching (the Linux file services' inotify watch, which
+// a thread lets wake the wait; sdl_watch.cpp), drop (a
 // folder or slot file from a file manager; sdl_drop.cpp), screenshot
 // (PrintScreen into the pictures folder; sdl_screenshot.cpp), full screen
 // (Alt+Enter, over the desktop without a change of mode), title, the game

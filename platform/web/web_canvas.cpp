@@ -2,8 +2,9 @@
 //
 // Implements: picture (the page's one canvas), input (the page's key and
 // click events; web_keyboard.cpp, web_events.cpp), files (what the page
-// holds of the chosen folder; web_files.cpp), watching (the page checks the
-// folder and tells which slot files changed; web_events.cpp).
+// holds of the chosen folder, each file whole; web_files.cpp), watching (the
+// page checks the folder and tells which slot files changed and which was
+// written last; web_events.cpp).
 // Not: waiting (each event is handed to the viewer at once), drop (the page's
 // folder picker starts the viewer again instead), screenshot, full screen,
 // title (the page keeps its own, and is told what came of the key D;

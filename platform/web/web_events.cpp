@@ -44,6 +44,9 @@ void WatchFile(std::span<const char> name, unsigned tag) {
   AddWatch(key.text, key.length, tag);
 }
 
+// The page holds each file whole or not at all: nothing is ever half written.
+void AwaitFinishedFile(unsigned) {}
+
 // For the page: what it did and what it saw happen to the game folder.
 extern "C" {
 
@@ -54,8 +57,11 @@ EMSCRIPTEN_KEEPALIVE bool TalmerkClick(int x, int y) {
   return true;
 }
 
-EMSCRIPTEN_KEEPALIVE void TalmerkFilesChanged(unsigned tags) {
-  PushFilesChanged(static_cast<std::uint16_t>(tags));
+// written: the tag of the file written last; 0, which a call without it
+// gives, is no slot's.
+EMSCRIPTEN_KEEPALIVE void TalmerkFilesChanged(unsigned tags, unsigned written) {
+  PushFilesChanged(static_cast<std::uint16_t>(tags),
+                   written < 16 ? static_cast<std::uint8_t>(written) : kNothingWritten);
   HandOverInput();
 }
 

@@ -37,15 +37,14 @@ bool HostName(std::span<const char> name, wchar_t (&path)[kNameLength + 1]) {
   return true;
 }
 
+std::int64_t SecondsSince1970(const FILETIME& time) {
+  const ULONGLONG steps = ULONGLONG{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+  return static_cast<std::int64_t>(steps / kStepsPerSecond) - kSecondsFrom1601To1970;
+}
+
 // Devices, pipes and consoles open but are refused: reading one could block
 // or never end. A directory cannot be opened without backup semantics.
-bool OpenHost(unsigned slot, std::span<const char> name, DWORD access, DWORD disposition, DWORD flags,
-              HostFileInfo& info) {
-  wchar_t path[kNameLength + 1];
-  if (!HostName(name, path)) {
-    SetLastError(ERROR_INVALID_NAME);
-    return false;
-  }
+bool OpenHost(unsigned slot, const wchar_t* path, DWORD access, DWORD disposition, DWORD flags, HostFileInfo& info) {
   // The game may write, rename or delete a save while it is read here.
   const HANDLE handle = CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
@@ -59,22 +58,38 @@ bool OpenHost(unsigned slot, std::span<const char> name, DWORD access, DWORD dis
   // A file is open only briefly, so the time seen at opening is the time.
   FILETIME modified{};
   info.haveTime = GetFileTime(handle, nullptr, nullptr, &modified) != 0;
-  const ULONGLONG steps = ULONGLONG{modified.dwHighDateTime} << 32 | modified.dwLowDateTime;
-  info.modified = static_cast<std::int64_t>(steps / kStepsPerSecond) - kSecondsFrom1601To1970;
+  info.modified = SecondsSince1970(modified);
   return true;
 }
 
 }  // namespace
 
 bool HostOpenRead(unsigned slot, std::span<const char> name, HostFileInfo& info) {
-  return OpenHost(slot, name, GENERIC_READ, OPEN_EXISTING, 0, info);
+  wchar_t path[kNameLength + 1];
+  if (!HostName(name, path)) return false;
+  if (OpenHost(slot, path, GENERIC_READ, OPEN_EXISTING, 0, info)) return true;
+  // Held by a program that shares it with nobody (the game writing it): its
+  // time is there to show all the same, and its reads fail until it is let go.
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  if (GetLastError() != ERROR_SHARING_VIOLATION || !GetFileAttributesExW(path, GetFileExInfoStandard, &attributes) ||
+      (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  hostFiles[slot] = INVALID_HANDLE_VALUE;
+  info.haveTime = true;
+  info.modified = SecondsSince1970(attributes.ftLastWriteTime);
+  return true;
 }
 
 bool HostCreate(unsigned slot, std::span<const char> name, HostFileInfo& info) {
   // Never through a link: one named like the report, in a save pack say,
   // would have it empty or create any file the user may write. The entry
   // itself is opened, and cut to length 0 only when it is a file.
-  if (!OpenHost(slot, name, GENERIC_WRITE, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, info)) {
+  wchar_t path[kNameLength + 1];
+  if (!HostName(name, path)) {
+    createError = ERROR_INVALID_NAME;
+    return false;
+  }
+  if (!OpenHost(slot, path, GENERIC_WRITE, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, info)) {
     createError = GetLastError();
     return false;
   }
@@ -92,6 +107,7 @@ bool HostCreate(unsigned slot, std::span<const char> name, HostFileInfo& info) {
 }
 
 std::int64_t HostRead(unsigned slot, std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
+  if (hostFiles[slot] == INVALID_HANDLE_VALUE) return -1;
   // At an offset of its own, as pread: the file's position plays no part.
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
@@ -106,10 +122,13 @@ std::int64_t HostWrite(unsigned slot, const std::uint8_t* bytes, std::size_t cou
   return WriteFile(hostFiles[slot], bytes, static_cast<DWORD>(count), &written, nullptr) ? written : -1;
 }
 
-void HostClose(unsigned slot) { CloseHandle(hostFiles[slot]); }
+void HostClose(unsigned slot) {
+  if (hostFiles[slot] != INVALID_HANDLE_VALUE) CloseHandle(hostFiles[slot]);
+}
 
 bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::int64_t& dataEnd) {
   LARGE_INTEGER size;
+  if (hostFiles[slot] == INVALID_HANDLE_VALUE) return false;
   if (!GetFileSizeEx(hostFiles[slot], &size) || offset >= size.QuadPart) return false;
   // The first stored range from offset on; a file that is not sparse is one
   // range. Where the system cannot tell, the file is read as it stands.

@@ -1,6 +1,9 @@
 // The live update: a thread waits on the changes in the folders on the way
 // of the watched files and posts a message to the window, which holds them
-// back until their burst is over and wakes for that with a timer.
+// back until their burst is over and wakes for that with a timer. Windows
+// tells of no close: every change may be followed by more, so a burst is
+// over after its quiet time. A read waits for that, and while the game holds
+// the file shared with nobody.
 //
 // Each folder is watched by itself, not the game folder with its subtree:
 // Wine reports no changes below the folder watched. A change of a folder on
@@ -18,6 +21,10 @@
 namespace {
 
 constexpr UINT_PTR kChangesDueTimer = 1;
+// How long a read waits for a file held by another program, and how often
+// it looks whether it is free.
+constexpr ULONGLONG kLongestHoldMilliseconds = 5000;
+constexpr DWORD kHoldLookMilliseconds = 20;
 constexpr std::size_t kNameLength = 64;
 constexpr unsigned kMaxWatches = 16;
 constexpr unsigned kMaxFolders = 32;
@@ -54,6 +61,7 @@ HANDLE thread;
 HANDLE stopEvent;
 HWND target;
 volatile LONG changedTags;  // bits the window has not taken yet
+volatile LONG writtenTag = kNothingWritten;  // the file written last, of those
 
 bool SameIgnoringCase(const wchar_t* a, const wchar_t* b, int length) {
   return CompareStringOrdinal(a, length, b, length, TRUE) == CSTR_EQUAL;
@@ -70,6 +78,23 @@ LONG TagsAt(const Path& path) {
   for (unsigned i = 0; i < watchCount; ++i)
     if (OnTheWay(path, watches[i].path)) tags |= 1L << watches[i].tag;
   return tags;
+}
+
+// The tag of a watched file the change at path wrote: made it, wrote into
+// it, renamed it into place, or made or renamed into place a folder on its
+// way with the file already in it; kNothingWritten for any other.
+LONG WrittenAt(const Path& path, DWORD action) {
+  if (action != FILE_ACTION_ADDED && action != FILE_ACTION_MODIFIED && action != FILE_ACTION_RENAMED_NEW_NAME)
+    return kNothingWritten;
+  for (unsigned i = 0; i < watchCount; ++i) {
+    if (!OnTheWay(path, watches[i].path)) continue;
+    if (path.length == watches[i].path.length) return watches[i].tag;
+    const DWORD attributes = GetFileAttributesW(watches[i].path.name);
+    if (action != FILE_ACTION_MODIFIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return watches[i].tag;
+  }
+  return kNothingWritten;
 }
 
 // Every folder on the way of every watched file, each once.
@@ -122,9 +147,9 @@ void Arm(Folder& folder) {
   }
 }
 
-// The tags of what changed in folder; folders below an entry that changed
-// are watched anew.
-LONG TakeChanges(Folder& folder) {
+// The tags of what changed in folder, and the file written last there if
+// one was; folders below an entry that changed are watched anew.
+LONG TakeChanges(Folder& folder, LONG& written) {
   DWORD bytes = 0;
   if (!GetOverlappedResult(folder.handle, &folder.overlapped, &bytes, FALSE)) {
     CloseHandle(folder.handle);  // the folder went away
@@ -143,6 +168,7 @@ LONG TakeChanges(Folder& folder) {
     path.length += length;
     path.name[path.length] = L'\0';
     tags |= TagsAt(path);
+    if (const LONG tag = WrittenAt(path, change->Action); tag != kNothingWritten) written = tag;
     for (unsigned i = 0; i < folderCount; ++i)
       if (&folders[i] != &folder && OnTheWay(path, folders[i].path)) {
         Unwatch(folders[i]);
@@ -168,9 +194,11 @@ DWORD WINAPI WatchChanges(void*) {
     const DWORD woken = WaitForMultipleObjects(count, wakers, FALSE, INFINITE) - WAIT_OBJECT_0;
     if (woken == 0 || woken >= count) break;
     Folder& folder = *waking[woken];
-    const LONG tags = TakeChanges(folder);
+    LONG written = kNothingWritten;
+    const LONG tags = TakeChanges(folder, written);
     Arm(folder);
     if (tags) {
+      if (written != kNothingWritten) InterlockedExchange(&writtenTag, written);
       InterlockedOr(&changedTags, tags);
       PostMessageW(target, kFilesChangedMessage, 0, 0);
     }
@@ -190,6 +218,21 @@ void StopThread() {
   CloseHandle(stopEvent);
   thread = nullptr;
   watchesChanged = true;
+}
+
+// Whether another program holds the watched file of this tag so that it
+// cannot be read now.
+bool HeldByAnother(unsigned tag) {
+  for (unsigned i = 0; i < watchCount; ++i) {
+    if (watches[i].tag != tag) continue;
+    const HANDLE file = CreateFileW(watches[i].path.name, GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+      return GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_LOCK_VIOLATION;
+    CloseHandle(file);
+  }
+  return false;
 }
 
 // Pushes the changes that are due, and sets the timer for those still held.
@@ -243,12 +286,42 @@ void StopWatching() {
   watchesChanged = false;
   if (MainWindow()) KillTimer(MainWindow(), kChangesDueTimer);
   InterlockedExchange(&changedTags, 0);
+  InterlockedExchange(&writtenTag, kNothingWritten);
   ForgetHeldChanges();
 }
 
 void OnFilesChangedMessage() {
-  HoldChanges(static_cast<std::uint16_t>(InterlockedExchange(&changedTags, 0)), GetTickCount64());
+  // The thread sets the written tag before the tags; one taken before its
+  // tags carries its own bit.
+  const auto written = static_cast<std::uint8_t>(InterlockedExchange(&writtenTag, kNothingWritten));
+  auto tags = static_cast<std::uint16_t>(InterlockedExchange(&changedTags, 0));
+  if (written != kNothingWritten) tags = static_cast<std::uint16_t>(tags | 1u << written);
+  // No close is told: each file changed may still be written.
+  HoldChanges({tags, tags, written}, GetTickCount64());
   PushOrWait();
+}
+
+void AwaitFinishedFile(unsigned tag) {
+  OnFilesChangedMessage();  // what the thread found, also before its message came
+  const ULONGLONG since = GetTickCount64();
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    int wait = WaitBeforeReading(tag, since, now);
+    if (wait < 0 && now - since < kLongestHoldMilliseconds && HeldByAnother(tag)) wait = kHoldLookMilliseconds;
+    if (wait < 0) return;
+    // The window's messages meanwhile: it is painted, and what the user does
+    // waits in the input queue.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(wait), QS_ALLINPUT);
+    for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) {
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));  // for the message loop's own wait
+        return;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    PushOrWait();
+  }
 }
 
 void OnChangesDueTimer() { PushOrWait(); }

@@ -4,7 +4,8 @@
 // colours, stretched by the system), input (keys from the key and character
 // messages, left clicks; win32_keyboard.cpp), waiting (ReadInput in the
 // message loop; win32_events.cpp), watching (a thread on the folders on the
-// way of each watched file; win32_watch.cpp), drop (WM_DROPFILES;
+// way of each watched file, and a load's wait for a save still being written
+// or held by the game; win32_watch.cpp), drop (WM_DROPFILES;
 // win32_events.cpp), screenshot (PrintScreen into Pictures;
 // win32_screenshot.cpp), full screen (Alt+Enter, a borderless window over the
 // monitor), title, the game folder kept between runs (in
