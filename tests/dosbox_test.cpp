@@ -122,9 +122,10 @@ class DosBox : public ScratchGame {
   }
 
   // DOSBox with the game folder as drive C:, running program (NAME.COM of
-  // the DOS build) there; after it DOSBox waits for a key, or ends at once
-  // when leave is set.
-  void Start(const std::string& program, const std::string& machine, bool leave = false) {
+  // the DOS build) there, or the commands given; after them DOSBox waits
+  // for a key, or ends at once when leave is set.
+  void Start(const std::string& program, const std::string& machine, bool leave = false,
+             const std::string& commands = "") {
     fs::copy_file(programs + "/" + program + ".COM", Path(program + ".COM"), fs::copy_options::overwrite_existing);
     WriteKeyMap();
     std::ofstream(box + "/dosbox.conf") << "[sdl]\nfullscreen=false\noutput=surface\nusescancodes=false\nmapperfile="
@@ -135,7 +136,8 @@ class DosBox : public ScratchGame {
                                     "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[sblaster]\nsbtype=none\n"
                                     "[gus]\ngus=false\n[midi]\nmpu401=none\n[dos]\nkeyboardlayout=none\n"
                                     "[autoexec]\nmount c \""
-                                 << dir << "\"\nc:\n" << program << ".COM\n" << (leave ? "" : "pause\n") << "exit\n";
+                                 << dir << "\"\nc:\n" << (commands.empty() ? program + ".COM\n" : commands)
+                                        << (leave ? "" : "pause\n") << "exit\n";
     dosbox = Spawn({"dosbox", "-conf", box + "/dosbox.conf"}, dir, box + "/dosbox.log", [] {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // no DOSBox outlives a test that died
       setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -405,6 +407,23 @@ TEST_F(DosBox, ASaveWhileItRunsIsShownWithoutAKey) {
   ASSERT_TRUE(SetModified(Path("GAME_4/TALMERK.DAT"), 2002, 3, 4, 5, 6, 7));
   expected = Replay("");
   EXPECT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0) << "another slot's date";
+}
+
+// DOS may give a .COM program less than its 64 KB segment and still put
+// its stack at the segment's end (DOSBox does): the stack goes into the
+// memory given, and with too little for the program and its stack it says
+// so and ends, with exit code 8 (DOSBox's shell makes NOMEM.TXT on it). LOADFIX takes all of DOSBox's 632 KB but
+// 32 KB, then all but 52 KB.
+TEST_F(DosBox, InLessThanASegmentItRunsOrSaysThereIsTooLittle) {
+  UseDemo();
+  Start("TALMERK", "svga_s3", false,
+        "loadfix -600 TALMERK.COM\nif errorlevel 8 echo >NOMEM.TXT\nloadfix -580 TALMERK.COM\n");
+  const std::vector<std::uint8_t> expected = Replay("");
+  EXPECT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0);
+  EXPECT_TRUE(fs::exists(Path("NOMEM.TXT"))) << "no exit code 8";
+  Type({"ESC"});
+  ExpectTheTextScreen("svga_s3");
+  EXPECT_EQ(LeaveDosBox(), 0);
 }
 
 // The file and text services as FILES.COM finds them on DOS: one line per

@@ -1,11 +1,13 @@
 // The start of a .COM program. DOS loads its image at offset 100h of one
 // segment that CS, DS, ES and SS all name, with SP at the top of the memory
-// it got, up to the segment's end. The code is 16-bit code for the 386
-// that uses 32-bit registers and addresses: the upper half of ESP must be 0.
+// it got, up to the segment's end (not every DOS lowers SP when it gave
+// less). The code is 16-bit code for the 386 that uses 32-bit registers and
+// addresses: the upper half of ESP must be 0.
 //
-// Before main: the check that the segment holds the program and its stack,
-// its zeroed data, the direction flag cleared, GS on the EGA planes and FS
-// on the BIOS data (dos.h), and two DOS handlers of the program's own:
+// Before main: the stack moved into the memory given, the check that this
+// holds the program and its stack, its zeroed data, the direction flag
+// cleared, GS on the EGA planes and FS on the BIOS data (dos.h), and two
+// DOS handlers of the program's own:
 // Ctrl-C is ignored, and a disk error fails the call that met it, so that
 // DOS neither ends the program (leaving the graphics screen on) nor asks
 // "Abort, Retry, Fail?" over the picture. DOS gives both handlers back when
@@ -18,14 +20,26 @@ asm(R"(
 _start:
   cld
   movzwl %sp, %esp
-  cmpl $__stack_floor, %esp
+  movw 2, %ax  # the PSP's word 2: the segment past the memory DOS gave
+  movw %cs, %bx
+  subw %bx, %ax
+  cmpw $0x1000, %ax
   jae 1f
+  shlw $4, %ax  # less than 64 KB: the stack goes no higher
+  subw $2, %ax
+  movzwl %ax, %eax
+  cmpl %eax, %esp
+  jbe 1f
+  movl %eax, %esp
+1:
+  cmpl $__stack_floor, %esp
+  jae 2f
   movw $no_memory, %dx
   movb $0x09, %ah
   int $0x21
   movw $0x4C08, %ax
   int $0x21
-1:
+2:
   movl $__bss_start, %edi
   movl $__bss_end, %ecx
   subl %edi, %ecx
