@@ -161,9 +161,10 @@ class DosBox : public ScratchGame {
   void WriteKeyMap() {
     std::ofstream keys(box + "/keys.map");
     keys << "hand_scrshot \"key 293\"\n";
-    const std::pair<const char*, int> kNamed[] = {{"esc", 27},    {"enter", 13},    {"lshift", 304}, {"up", 273},
-                                                   {"down", 274},  {"right", 275},   {"left", 276},   {"pageup", 280}, {"space", 32},
-                                                   {"pagedown", 281}, {"f1", 282},   {"f10", 291}};
+    const std::pair<const char*, int> kNamed[] = {
+        {"esc", 27},   {"enter", 13},   {"space", 32},     {"lshift", 304}, {"up", 273},   {"down", 274},
+        {"right", 275}, {"left", 276},  {"pageup", 280},   {"pagedown", 281}, {"f1", 282}, {"f10", 291},
+    };
     for (const auto& [name, code] : kNamed) keys << "key_" << name << " \"key " << code << "\"\n";
     for (char c = '0'; c <= '9'; ++c) keys << "key_" << c << " \"key " << int(c) << "\"\n";
     for (char c = 'a'; c <= 'z'; ++c) keys << "key_" << c << " \"key " << int(c) << "\"\n";
@@ -171,24 +172,10 @@ class DosBox : public ScratchGame {
 
   // DOSBox's window once its title names the program as running.
   Window WaitForDosBoxWindow(const std::string& program) {
-    const auto end = Clock::now() + 30s;
-    while (Clock::now() < end) {
-      Window root, parent, *children = nullptr;
-      unsigned count = 0;
-      Window found = 0;
-      if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) {
-          const std::string title = WindowName(x11, children[i]);
-          if (title.rfind("DOSBox", 0) == 0 && title.size() > program.size() &&
-              title.compare(title.size() - program.size(), program.size(), program) == 0)
-            found = children[i];
-        }
-        if (children) XFree(children);
-      }
-      if (found) return found;
-      std::this_thread::sleep_for(20ms);
-    }
-    return 0;
+    return WaitForTopLevelWindow(x11, [&program](const std::string& title, const XWindowAttributes&) {
+      return title.rfind("DOSBox", 0) == 0 && title.size() > program.size() &&
+             title.compare(title.size() - program.size(), program.size(), program) == 0;
+    });
   }
 
   void Type(const std::vector<std::string>& tokens) {

@@ -146,6 +146,28 @@ Window WaitForWindowOf(Display* x11, pid_t pid) {
   return 0;
 }
 
+Window WaitForTopLevelWindow(Display* x11,
+                             const std::function<bool(const std::string& title, const XWindowAttributes&)>& fits) {
+  const auto end = Clock::now() + 20s;
+  while (Clock::now() < end) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable &&
+            fits(WindowName(x11, children[i]), attributes))
+          found = children[i];
+      }
+      if (children) XFree(children);
+    }
+    if (found) return found;
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
 bool DropFile(Display* x11, Window target, const std::string& path) {
   const auto atom = [x11](const char* name) { return XInternAtom(x11, name, False); };
   const Window root = DefaultRootWindow(x11);
