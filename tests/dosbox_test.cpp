@@ -138,9 +138,10 @@ class DosBox : public ScratchGame {
                                     "[autoexec]\nmount c \""
                                  << dir << "\"\nc:\n" << (commands.empty() ? program + ".COM\n" : commands)
                                         << (leave ? "" : "pause\n") << "exit\n";
-    dosbox = Spawn({"dosbox", "-conf", box + "/dosbox.conf"}, dir, box + "/dosbox.log", [] {
+    dosbox = Spawn({"dosbox", "-conf", box + "/dosbox.conf"}, dir, box + "/dosbox.log", [this] {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // no DOSBox outlives a test that died
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("HOME", box.c_str(), 1);  // DOSBox's own settings folder too
     });
     if (leave) return;
     window = WaitForDosBoxWindow(program);

@@ -29,7 +29,7 @@ inline bool Call(Registers& r) {
 inline bool Video(Registers& r) { return Call<0x10>(r); }
 inline bool System(Registers& r) { return Call<0x21>(r); }
 
-// A pointer as DOS takes it in DX or SI: the offset in the program's segment.
+// A pointer as DOS takes it in DX: the offset in the program's segment.
 inline std::uint16_t Offset(const void* pointer) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }
