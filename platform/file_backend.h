@@ -57,9 +57,9 @@ struct LocalTime {
 bool LocalTimeOf(std::int64_t seconds, LocalTime& local);
 
 // ---- Shared by the systems that count in seconds (file_time_stamp.cpp);
-// DOS reads its FAT stamps itself ----
+// DOS has its own, which reads the FAT stamp as it stands ----
 
-// The stamp of a file whose time is seconds after 1970-01-01 00:00:00 UTC,
-// its local time fitted into the FAT range; false, stamp untouched, if the
-// local time is not known.
+// The stamp of a file's HostFileInfo::modified: from seconds, their local
+// time fitted into the FAT range; false, stamp untouched, if the local time
+// is not known.
 bool FileTimeStamp(std::int64_t modified, StampRecord& stamp);
