@@ -4,18 +4,27 @@
 // and each system's own files, which give only what follows.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "platform/files.h"
 
+#ifdef TALMERK_DOS
+// A .COM program holds everything in one 64 KB segment: the viewer has two
+// files open at most, and a report is written a few hundred bytes at a time.
+inline constexpr unsigned kMaxFiles = 4;
+inline constexpr std::size_t kFileBufferSize = 512;
+#else
 inline constexpr unsigned kMaxFiles = 8;
 // One RdBin of any count fits the buffer.
 inline constexpr std::size_t kFileBufferSize = 65536;
+#endif
 
 // What a system tells of a file it opened.
 struct HostFileInfo {
   bool haveTime = false;
-  std::int64_t modified = 0;  // seconds after 1970-01-01 00:00:00 UTC
+  // When it was last written, as the system keeps it: seconds after
+  // 1970-01-01 00:00:00 UTC, or on DOS the local time of its FAT directory
+  // entry, the date word and the time word (date << 16 | time).
+  std::int64_t modified = 0;
 };
 
 // ---- Defined by each system, for the file of handle number slot ----
@@ -35,7 +44,7 @@ void HostClose(unsigned slot);
 // Why the last HostCreate failed, for the user: the system's words (UTF-8),
 // or kLinkNotFollowed where the name was a symbolic link, which HostCreate
 // never follows.
-std::string WhyCreateFailed();
+const char* WhyCreateFailed();
 inline constexpr char kLinkNotFollowed[] = "a link, which is not followed";
 // The first byte at or after offset that the file system stores (data), and
 // where that stored run ends (dataEnd, INT64_MAX for the end of the file):
@@ -52,9 +61,10 @@ struct LocalTime {
 // false if the system cannot tell.
 bool LocalTimeOf(std::int64_t seconds, LocalTime& local);
 
-// ---- Shared ----
+// ---- Shared by the systems that count in seconds (file_time_stamp.cpp);
+// DOS has its own, which reads the FAT stamp as it stands ----
 
-// The stamp of a file whose time is seconds after 1970-01-01 00:00:00 UTC,
-// its local time fitted into the FAT range; false, stamp untouched, if the
-// local time is not known.
-bool FileTimeStamp(std::int64_t seconds, StampRecord& stamp);
+// The stamp of a file's HostFileInfo::modified: from seconds, their local
+// time fitted into the FAT range; false, stamp untouched, if the local time
+// is not known.
+bool FileTimeStamp(std::int64_t modified, StampRecord& stamp);

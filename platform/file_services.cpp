@@ -25,7 +25,7 @@ struct OpenFile {
   std::uint8_t buffer[kFileBufferSize];
 };
 
-OpenFile files[kMaxFiles];
+OpenFile files[kMaxFiles] = {};  // constant: no start-up code to run
 
 OpenFile* Lookup(FileHandle handle) {
   if (handle >= kMaxFiles || !files[handle].inUse) return nullptr;
@@ -75,6 +75,21 @@ void WriteBytes(FileHandle handle, const char* bytes, std::size_t count) {
   }
 }
 
+// A read of more than the buffer holds (where it is small, on DOS): the
+// rest straight from the file into the array behind the bytes buffered,
+// which go in once that has worked. What a failed system read put into the
+// array is not undone.
+std::uint16_t ReadPastTheBuffer(FileHandle handle, OpenFile& file, std::uint8_t* bytes, std::size_t wanted) {
+  const std::size_t buffered = file.end - file.start;
+  const std::int64_t got = file.atEnd ? 0 : HostRead(handle, file.next, bytes + buffered, wanted - buffered);
+  if (got < 0) return 0;
+  std::memcpy(bytes, file.buffer + file.start, buffered);
+  file.start = file.end = 0;
+  file.next += got;
+  file.atEnd = static_cast<std::size_t>(got) < wanted - buffered;
+  return static_cast<std::uint16_t>(buffered + static_cast<std::size_t>(got));
+}
+
 }  // namespace
 
 FileHandle OpenRead(std::span<const char> name) { return Adopt(false, name, HostOpenRead); }
@@ -97,6 +112,7 @@ std::uint16_t RdBin(FileHandle handle, std::span<std::uint8_t> buffer, std::uint
   OpenFile* file = Lookup(handle);
   if (!file || file->writing) return 0;
   const std::size_t wanted = std::min<std::size_t>(count, buffer.size());
+  if (wanted > kFileBufferSize) return ReadPastTheBuffer(handle, *file, buffer.data(), wanted);
   if (file->end - file->start < wanted) {
     // Refill behind the bytes still buffered, so that a failed read leaves
     // the caller's array as it was.

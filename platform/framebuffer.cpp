@@ -1,30 +1,23 @@
-// Drawing into the framebuffer; the same for every display backend.
-#include <cstring>
+// The drawing and text services, the same for every backend: clipping,
+// lines, rectangles, the text position, line breaks and scrolling, over the
+// build's raster (raster.h).
 #include <cstdlib>
 #include <utility>
 
 #include "platform/backend.h"
 #include "platform/glyph_table.h"
+#include "platform/raster.h"
 
 namespace {
 
-std::uint8_t screen[kScreenHeight][kScreenWidth];
 std::uint16_t textRow = 1;     // from 1
 std::uint16_t textColumn = 1;  // from 1
 std::uint8_t textColour = 15;
 
-constexpr std::uint8_t Level(int sixBit) { return static_cast<std::uint8_t>(sixBit * 255 / 63); }
-
-// Moves everything up one text row; the new bottom row is colour 0.
-void ScrollUp() {
-  std::memmove(screen[0], screen[kGlyphHeight], sizeof screen - sizeof screen[0] * kGlyphHeight);
-  std::memset(screen[kScreenHeight - kGlyphHeight], 0, sizeof screen[0] * kGlyphHeight);
-}
-
 void NextRow() {
   textColumn = 1;
   if (textRow == kTextRows)
-    ScrollUp();
+    RasterScrollUp(kGlyphHeight);
   else
     ++textRow;
 }
@@ -33,35 +26,17 @@ void DrawGlyph(unsigned char code) {
   if (textRow < 1 || textRow > kTextRows || textColumn < 1 || textColumn > kTextColumns) return;
   const int left = (textColumn - 1) * kGlyphWidth;
   const int top = (textRow - 1) * kGlyphHeight;
-  for (int y = 0; y < kGlyphHeight; ++y) {
-    const std::uint8_t bits = kGlyphs[code][y];
-    std::uint8_t* pixel = &screen[top + y][left];
-    for (int x = 0; x < kGlyphWidth; ++x)
-      pixel[x] = (bits & (0x80 >> x)) ? textColour : 0;
-  }
+  for (int y = 0; y < kGlyphHeight; ++y) RasterGlyphRow(left, top + y, kGlyphs[code][y], textColour);
 }
 
 }  // namespace
 
-const Rgb kPalette[16] = {
-    {Level(0), Level(0), Level(0)},    {Level(0), Level(0), Level(42)},
-    {Level(0), Level(42), Level(0)},   {Level(0), Level(42), Level(42)},
-    {Level(42), Level(0), Level(0)},   {Level(42), Level(0), Level(42)},
-    {Level(42), Level(21), Level(0)},  {Level(42), Level(42), Level(42)},
-    {Level(21), Level(21), Level(21)}, {Level(21), Level(21), Level(63)},
-    {Level(21), Level(63), Level(21)}, {Level(21), Level(63), Level(63)},
-    {Level(63), Level(21), Level(21)}, {Level(63), Level(21), Level(63)},
-    {Level(63), Level(63), Level(21)}, {Level(63), Level(63), Level(63)},
-};
-
 void ResetScreen() {
-  std::memset(screen, 0, sizeof screen);
+  RasterClear();
   textRow = 1;
   textColumn = 1;
   textColour = 15;
 }
-
-const std::uint8_t* ScreenPixels() { return &screen[0][0]; }
 
 std::uint8_t SetTextColour(std::uint8_t colour) {
   const std::uint8_t previous = textColour;
@@ -96,7 +71,7 @@ void WriteText(std::span<const char> text) {
 void Plot(int x, int y, std::uint8_t colour) {
   // Negative coordinates wrap to large unsigned ones.
   if (static_cast<unsigned>(x) >= kScreenWidth || static_cast<unsigned>(y) >= kScreenHeight) return;
-  screen[y][x] = colour & 15;
+  RasterPixel(x, y, colour & 15);
 }
 
 void Line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
@@ -127,10 +102,10 @@ void Rectangle(int x1, int y1, int x2, int y2, std::uint8_t colour, bool fill) {
   colour &= 15;
   for (int y = top; y <= bottom; ++y) {
     if (y == y1 || y == y2 || fill) {
-      std::memset(&screen[y][left], colour, static_cast<std::size_t>(right - left + 1));
+      RasterSpan(y, left, right, colour);
     } else {
-      if (x1 == left) screen[y][x1] = colour;
-      if (x2 == right) screen[y][x2] = colour;
+      if (x1 == left) RasterPixel(x1, y, colour);
+      if (x2 == right) RasterPixel(x2, y, colour);
     }
   }
 }

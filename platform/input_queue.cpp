@@ -7,7 +7,7 @@ namespace {
 
 // One key press gives at most a few entries; a full queue drops the newest.
 constexpr unsigned kCapacity = 64;
-InputEvent queue[kCapacity];
+InputEvent queue[kCapacity]{};
 unsigned head, tail;
 
 void Push(const InputEvent& event) {

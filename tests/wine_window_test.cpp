@@ -48,25 +48,9 @@ void PrepareWine() {
 
 // The program's mapped window whose title begins with "TALMERK - ", or 0.
 Window WaitForTalmerkWindow() {
-  const auto end = Clock::now() + 20s;
-  while (Clock::now() < end) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (WindowName(x11, children[i]).rfind("TALMERK - ", 0) == 0 &&
-            XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable &&
-            attributes.width >= kScreenWidth)
-          found = children[i];
-      }
-      if (children) XFree(children);
-    }
-    if (found) return found;
-    std::this_thread::sleep_for(20ms);
-  }
-  return 0;
+  return WaitForTopLevelWindow(x11, [](const std::string& title, const XWindowAttributes& attributes) {
+    return title.rfind("TALMERK - ", 0) == 0 && attributes.width >= kScreenWidth;
+  });
 }
 
 // The file's bytes, or "<missing>".

@@ -151,21 +151,45 @@ Window WaitForWindowOf(Display* x11, pid_t pid) {
   return 0;
 }
 
-Window WaitForUnmanagedWindowOf(Display* x11, pid_t pid, const std::string& titleStart) {
-  const auto end = Clock::now() + 10s;
+namespace {
+
+// The first window straight below the root that fits, once one comes.
+Window WaitForRootChild(Display* x11, const std::function<bool(Window, const std::string& title)>& fits,
+                        std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
   while (Clock::now() < end) {
     Window root, parent, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
     if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count))
       for (unsigned i = 0; i < count && !found; ++i)
-        if (WindowName(x11, children[i]).rfind(titleStart, 0) == 0 && OwnedBy(x11, children[i], pid))
-          found = children[i];
+        if (fits(children[i], WindowName(x11, children[i]))) found = children[i];
     if (children) XFree(children);
     if (found) return found;
     std::this_thread::sleep_for(20ms);
   }
   return 0;
+}
+
+}  // namespace
+
+Window WaitForUnmanagedWindowOf(Display* x11, pid_t pid, const std::string& titleStart) {
+  return WaitForRootChild(
+      x11,
+      [&](Window window, const std::string& title) { return title.rfind(titleStart, 0) == 0 && OwnedBy(x11, window, pid); },
+      10s);
+}
+
+Window WaitForTopLevelWindow(Display* x11,
+                             const std::function<bool(const std::string& title, const XWindowAttributes&)>& fits) {
+  return WaitForRootChild(
+      x11,
+      [&](Window window, const std::string& title) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(x11, window, &attributes) && attributes.map_state == IsViewable &&
+               fits(title, attributes);
+      },
+      20s);
 }
 
 bool DropFile(Display* x11, Window target, const std::string& path) {

@@ -38,6 +38,11 @@ Window WaitForWindowOf(Display* x11, pid_t pid);
 // sees; 0 if none comes.
 Window WaitForUnmanagedWindowOf(Display* x11, pid_t pid, const std::string& titleStart);
 
+// The first mapped window straight below the root whose title and
+// attributes fit, once one comes; 0 if none does.
+Window WaitForTopLevelWindow(Display* x11,
+                             const std::function<bool(const std::string& title, const XWindowAttributes&)>& fits);
+
 // Drags path onto the middle of target and drops it there, as a file manager
 // does (the XDND protocol, version 5); true once the target says it is done.
 bool DropFile(Display* x11, Window target, const std::string& path);

@@ -160,7 +160,7 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
   return true;
 }
 
-std::string WhyCreateFailed() { return createError == ELOOP ? kLinkNotFollowed : std::strerror(createError); }
+const char* WhyCreateFailed() { return createError == ELOOP ? kLinkNotFollowed : std::strerror(createError); }
 
 bool FileExists(std::span<const char> name) {
   char exact[kHostPathSize];

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "platform/file_backend.h"
 #include "platform/win32/wide_text.h"
@@ -151,8 +152,10 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
   return true;
 }
 
-std::string WhyCreateFailed() {
-  return createError == kLinkRefused ? kLinkNotFollowed : SystemErrorText(createError);
+const char* WhyCreateFailed() {
+  static std::string why;
+  why = createError == kLinkRefused ? kLinkNotFollowed : SystemErrorText(createError);
+  return why.c_str();
 }
 
 bool FileExists(std::span<const char> name) {
