@@ -50,18 +50,7 @@ TEST(WindowFit, TheFirstWindowIsTheLargestMultipleWhoseFrameFitsTheScreen) {
     Display* x11 = XOpenDisplay(displayName.c_str());
     ASSERT_NE(x11, nullptr);
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const pid_t manager = Spawn({"openbox"});
-    // The window manager is ready when it names itself on the root window.
-    const Atom check = XInternAtom(x11, "_NET_SUPPORTING_WM_CHECK", False);
-    for (int i = 0; i < 500; ++i) {
-      int count = 0;
-      Atom* atoms = XListProperties(x11, DefaultRootWindow(x11), &count);
-      bool ready = false;
-      for (int a = 0; a < count; ++a) ready = ready || atoms[a] == check;
-      if (atoms) XFree(atoms);
-      if (ready) break;
-      std::this_thread::sleep_for(10ms);
-    }
+    const pid_t manager = StartWindowManager(x11);
 
     const pid_t talmerk = Spawn({TALMERK_INSTALLED}, TALMERK_DEMO_DIR);
     const Window window = WaitForWindowOf(x11, talmerk);

@@ -60,6 +60,21 @@ pid_t StartXvfb(const std::string& screen) {
   return server;
 }
 
+pid_t StartWindowManager(Display* x11) {
+  const pid_t manager = Spawn({"openbox"});
+  // The window manager is ready when it names itself on the root window.
+  const Atom check = XInternAtom(x11, "_NET_SUPPORTING_WM_CHECK", False);
+  for (const auto end = Clock::now() + 5s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
+    int count = 0;
+    Atom* atoms = XListProperties(x11, DefaultRootWindow(x11), &count);
+    bool ready = false;
+    for (int a = 0; a < count; ++a) ready = ready || atoms[a] == check;
+    if (atoms) XFree(atoms);
+    if (ready) break;
+  }
+  return manager;
+}
+
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory, const std::string& log,
             const std::function<void()>& prepare) {
   const pid_t pid = fork();

@@ -18,6 +18,10 @@ extern std::string displayName;
 // it does not come up.
 pid_t StartXvfb(const std::string& screen);
 
+// Starts openbox on the private display and waits until it manages
+// windows; its process.
+pid_t StartWindowManager(Display* x11);
+
 // Starts argv in directory with the private display; output goes to log.
 // prepare runs in the child just before the program starts.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory = "",
