@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/fitting.h"
 #include "platform/pc_keys.h"
+#include "platform/screen_changes.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"
@@ -28,6 +29,7 @@ constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr wchar_t kClassName[] = L"TALMERK";
 
 HWND window;
+bool painted;  // the first paint shows the window whole
 bool fullscreen;
 WINDOWPLACEMENT windowed;
 
@@ -60,6 +62,23 @@ void FitWorkArea() {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+PictureRect ClientPicture() {
+  RECT client;
+  GetClientRect(window, &client);
+  return PictureIn(client.right, client.bottom);
+}
+
+// An area of the framebuffer into the window: its rows as a bitmap of their
+// own, so that the source rectangle's rows need no counting from the bottom.
+void PaintArea(HDC dc, const PictureRect& picture, const ScreenArea& area) {
+  bitmap.header.biHeight = -area.height;
+  const int scale = picture.scale;
+  StretchDIBits(dc, picture.x + area.x * scale, picture.y + area.y * scale, area.width * scale, area.height * scale,
+                area.x, 0, area.width, area.height, ScreenPixels() + area.y * kScreenWidth,
+                reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// The whole window: the picture and the black border around it.
 void Paint(HDC dc) {
   RECT client;
   GetClientRect(window, &client);
@@ -73,16 +92,13 @@ void Paint(HDC dc) {
                          {right, top, width, bottom}};
   for (const RECT& part : border)
     if (part.right > part.left && part.bottom > part.top) FillRect(dc, &part, black);
-  StretchDIBits(dc, left, top, picture.width, picture.height, 0, 0, kScreenWidth, kScreenHeight,
-                ScreenPixels(), reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
+  for (const ScreenArea& area : TakeScreenChanges(true)) PaintArea(dc, picture, area);
 }
 
 // Window pixel to screen pixel through the scale and the border; false on
 // the border.
 bool ScreenPoint(int x, int y, int& screenX, int& screenY) {
-  RECT client;
-  GetClientRect(window, &client);
-  return ScreenPixelAt(PictureIn(client.right, client.bottom), x, y, screenX, screenY);
+  return ScreenPixelAt(ClientPicture(), x, y, screenX, screenY);
 }
 
 }  // namespace
@@ -103,7 +119,7 @@ bool OpenWindow() {
   window = CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, L"TALMERK", kWindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                            kScreenWidth, kScreenHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return false;
-  bitmap.header = {sizeof(BITMAPINFOHEADER), kScreenWidth, -kScreenHeight, 1, 8, BI_RGB, 0, 0, 0, 16, 16};
+  bitmap.header = {sizeof(BITMAPINFOHEADER), kScreenWidth, 0, 1, 8, BI_RGB, 0, 0, 0, 16, 16};
   for (int i = 0; i < 16; ++i) bitmap.colours[i] = {kPalette[i].b, kPalette[i].g, kPalette[i].r, 0};
   FitWorkArea();
   ShowWindow(window, SW_SHOWNORMAL);
@@ -123,9 +139,11 @@ void LeaveGraphics() {
 }
 
 void PresentScreen() {
-  if (!window) return;
+  if (!window || !painted) return;
+  // Only what changed since the last paint, which shows it whole.
   const HDC dc = GetDC(window);
-  Paint(dc);
+  const PictureRect picture = ClientPicture();
+  for (const ScreenArea& area : TakeScreenChanges(false)) PaintArea(dc, picture, area);
   ReleaseDC(window, dc);
 }
 
@@ -156,6 +174,7 @@ bool OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
       PAINTSTRUCT paint;
       Paint(BeginPaint(window, &paint));
       EndPaint(window, &paint);
+      painted = true;
       return true;
     }
     case WM_ERASEBKGND:
