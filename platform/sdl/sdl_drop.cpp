@@ -10,14 +10,14 @@
 void OnDrop(const char* dropped) {
   std::error_code error;
   const bool isFolder = std::filesystem::is_directory(dropped, error);
-  std::filesystem::path folder;
-  if (!GameFolderOf(dropped, isFolder, folder)) {
+  char folder[kFolderCapacity];
+  if (!GameFolderOf(std::string_view(dropped), isFolder, folder)) {
     ShowTitleNotice(std::filesystem::path(dropped).filename().string() + " is no game folder");
     return;
   }
   std::filesystem::current_path(folder, error);
   if (error) {
-    ShowTitleNotice("cannot open " + folder.string() + ": " + error.message());
+    ShowTitleNotice("cannot open " + std::string(folder) + ": " + error.message());
     return;
   }
   PushRestart();

@@ -6,9 +6,11 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <limits>
 
 #include "platform/file_backend.h"
+#include "platform/game_folder.h"
 
 namespace {
 
@@ -104,6 +106,23 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
   data = std::max(range.FileOffset.QuadPart, offset);
   dataEnd = range.FileOffset.QuadPart + range.Length.QuadPart;
   return true;
+}
+
+bool HoldsSlotFolders(const char* folder) {
+  // The folder's UTF-8 name, then \* for every entry in it.
+  wchar_t pattern[kFolderCapacity + 2];
+  const int length = MultiByteToWideChar(CP_UTF8, 0, folder, -1, pattern, kFolderCapacity);
+  if (length <= 0) return false;
+  std::wcscpy(pattern + length - 1, L"\\*");
+  WIN32_FIND_DATAW entry;
+  const HANDLE scan = FindFirstFileExW(pattern, FindExInfoBasic, &entry, FindExSearchLimitToDirectories, nullptr, 0);
+  if (scan == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  do
+    found = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsSlotFolderName(std::wstring_view(entry.cFileName));
+  while (!found && FindNextFileW(scan, &entry));
+  FindClose(scan);
+  return found;
 }
 
 bool FileExists(std::span<const char> name) {
