@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "app/command_line.h"
+#include "app/escaped_text.h"
 #include "platform/files.h"
 #include "platform/posix/host_process.h"
 #include "platform/sdl/sdl_window.h"
@@ -15,10 +17,10 @@
 
 int main(int argc, char** argv) {
   PrepareHostProcess();
-  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const CommandLine line = ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   if (line.kind != CommandLine::kRunHere && line.kind != CommandLine::kRunIn) return AnswerCommandLine(line);
   if (line.kind == CommandLine::kRunIn) {
-    const char* folder = line.argument.c_str();
+    const char* folder = line.argument;
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
       std::fprintf(stderr, "talmerk: %s is not a folder%s%s\n", Escaped(folder).c_str(), error ? ": " : "",

@@ -3,8 +3,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <string>
-#include <vector>
+#include <span>
 
 #include "app/command_line.h"
 #include "platform/files.h"
@@ -13,6 +12,9 @@
 #include "viewer/viewer.h"
 
 namespace {
+
+// The first arguments are all that the command line looks at.
+constexpr int kMaxArguments = 8;
 
 // A program with a window has no console of its own: what it prints goes to
 // the console it was started from, unless its output is redirected.
@@ -23,14 +25,34 @@ void PrintToTheConsole() {
   std::freopen("CONOUT$", "w", stderr);
 }
 
-// The arguments after the program's name.
-std::vector<std::string> Arguments() {
+// Whether anything follows the program's name, which stands first, in
+// quotes or up to the first blank.
+bool HasArguments(const wchar_t* line) {
+  if (*line == L'"') {
+    for (++line; *line && *line != L'"';) ++line;
+    if (*line) ++line;
+  } else {
+    while (*line && *line != L' ' && *line != L'\t') ++line;
+  }
+  while (*line == L' ' || *line == L'\t') ++line;
+  return *line != L'\0';
+}
+
+// The arguments after the program's name, in UTF-8. The system's splitting
+// of the command line (and the library it is in) only when there are any.
+std::span<const char* const> Arguments() {
+  static char text[3 * 32768];
+  static const char* arguments[kMaxArguments];
+  if (!HasArguments(GetCommandLineW())) return {};
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 1; wide && i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  std::size_t used = 0, taken = 0;
+  for (int i = 1; wide && i < count && taken < kMaxArguments; ++i) {
+    arguments[taken++] = text + used;
+    used += Utf8FromWide(wide[i], std::span(text + used, sizeof text - used)) + 1;
+  }
   LocalFree(wide);
-  return arguments;
+  return {arguments, taken};
 }
 
 }  // namespace
@@ -40,11 +62,14 @@ int main() {
   const CommandLine line = ParseCommandLine(Arguments());
   if (line.kind != CommandLine::kRunHere && line.kind != CommandLine::kRunIn) return AnswerCommandLine(line);
   if (line.kind == CommandLine::kRunIn) {
-    const std::wstring folder = WideFromUtf8(line.argument);
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    wchar_t folder[32768];
+    WideFromUtf8(line.argument, folder);
+    const DWORD attributes = GetFileAttributesW(folder);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !SetCurrentDirectoryW(folder.c_str())) {
-      std::fprintf(stderr, "talmerk: '%s' is not a folder\n", Escaped(line.argument).c_str());
+        !SetCurrentDirectoryW(folder)) {
+      std::fputs("talmerk: '", stderr);
+      WriteEscaped(stderr, line.argument);
+      std::fputs("' is not a folder\n", stderr);
       return 2;
     }
   }

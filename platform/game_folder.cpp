@@ -53,13 +53,13 @@ bool Split(std::basic_string_view<Char> path, Names<Char>& split) {
     at = 2;  // a share: two separators and the server's name
     while (at < path.size() && !IsSeparator(path[at])) ++at;
   }
-  split.rootName = path.substr(0, at);
+  split.rootName = {path.data(), at};
   split.fromTop = at < path.size() && IsSeparator(path[at]);
   while (at < path.size()) {
     while (at < path.size() && IsSeparator(path[at])) ++at;
     std::size_t end = at;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
-    const std::basic_string_view<Char> name = path.substr(at, end - at);
+    const std::basic_string_view<Char> name(path.data() + at, end - at);
     at = end;
     if (name.empty() || (name.size() == 1 && name[0] == '.')) continue;
     const bool up = name.size() == 2 && name[0] == '.' && name[1] == '.';
@@ -98,32 +98,38 @@ bool Join(const Names<Char>& split, std::size_t count, Char (&folder)[kFolderCap
   return fits;
 }
 
-}  // namespace
-
 template <typename Char>
-bool IsSlotFolderName(std::basic_string_view<Char> name) {
+bool IsSlotName(std::basic_string_view<Char> name) {
   for (const char* slot : kSlotFolders)
     if (SameLetters(name, slot)) return true;
   return false;
 }
 
 template <typename Char>
-bool GameFolderOf(std::basic_string_view<Char> path, bool isFolder, Char (&folder)[kFolderCapacity]) {
+bool FolderOf(std::basic_string_view<Char> path, bool isFolder, Char (&folder)[kFolderCapacity]) {
   Names<Char> split;
   if (!Split(path, split)) return false;
   std::size_t count = split.count;
   if (isFolder) {
-    if (count > 0 && IsSlotFolderName(split.names[count - 1])) --count;
+    if (count > 0 && IsSlotName(split.names[count - 1])) --count;
   } else {
     if (count < 2 || !SameLetters(split.names[count - 1], "TALMERK.DAT") ||
-        !IsSlotFolderName(split.names[count - 2]))
+        !IsSlotName(split.names[count - 2]))
       return false;
     count -= 2;
   }
   return Join(split, count, folder);
 }
 
-template bool IsSlotFolderName(std::basic_string_view<char>);
-template bool IsSlotFolderName(std::basic_string_view<wchar_t>);
-template bool GameFolderOf(std::basic_string_view<char>, bool, char (&)[kFolderCapacity]);
-template bool GameFolderOf(std::basic_string_view<wchar_t>, bool, wchar_t (&)[kFolderCapacity]);
+}  // namespace
+
+bool IsSlotFolderName(std::string_view name) { return IsSlotName(name); }
+bool IsSlotFolderName(std::wstring_view name) { return IsSlotName(name); }
+
+bool GameFolderOf(std::string_view path, bool isFolder, char (&folder)[kFolderCapacity]) {
+  return FolderOf(path, isFolder, folder);
+}
+
+bool GameFolderOf(std::wstring_view path, bool isFolder, wchar_t (&folder)[kFolderCapacity]) {
+  return FolderOf(path, isFolder, folder);
+}

@@ -7,8 +7,8 @@
 
 // GAME_1 to GAME_10 as the viewer finds them: letters in any case, the
 // number as written.
-template <typename Char>
-bool IsSlotFolderName(std::basic_string_view<Char> name);
+bool IsSlotFolderName(std::string_view name);
+bool IsSlotFolderName(std::wstring_view name);
 
 // The room for a game folder's path, its NUL included.
 inline constexpr std::size_t kFolderCapacity = 1024;
@@ -19,8 +19,8 @@ inline constexpr std::size_t kFolderCapacity = 1024;
 // folder with the system's separators, "." and ".." resolved as far as the
 // names tell, and a NUL. False for any other file, and for a path too long
 // for folder. isFolder tells whether the path names a folder.
-template <typename Char>
-bool GameFolderOf(std::basic_string_view<Char> path, bool isFolder, Char (&folder)[kFolderCapacity]);
+bool GameFolderOf(std::string_view path, bool isFolder, char (&folder)[kFolderCapacity]);
+bool GameFolderOf(std::wstring_view path, bool isFolder, wchar_t (&folder)[kFolderCapacity]);
 
 // True when folder holds one of GAME_1 to GAME_10 as a folder. Given by each
 // system's files.

@@ -2,17 +2,17 @@
 // The window's title: "TALMERK - " and where the viewer looks, with a hint
 // when that folder holds no slot folder; or for a while a notice instead.
 // Texts are UTF-8.
-#include <string>
+#include <string_view>
 
-// Given by each window backend: the current folder as its system shows it,
-// and the call that sets the title.
-std::string ShownCurrentFolder();
-void SetWindowTitle(const std::string& title);
+// Given by each window backend: the current folder as its system shows it
+// (valid until the next call), and the call that sets the title.
+std::string_view ShownCurrentFolder();
+void SetWindowTitle(const char* title);
 
 // The folder title of the current folder.
 void ShowFolderTitle();
 // "TALMERK - " and a notice, until the next key.
-void ShowTitleNotice(const std::string& notice);
+void ShowTitleNotice(std::string_view notice);
 // A key: a notice gives way to the folder title.
 void EndTitleNotice();
 // The slot folders may have changed: the folder title again, unless a

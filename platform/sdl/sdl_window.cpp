@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/backend.h"
@@ -147,10 +148,12 @@ void ToggleFullscreen() {
   RepaintWindow();
 }
 
-std::string ShownCurrentFolder() {
+std::string_view ShownCurrentFolder() {
+  static std::string shown;
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return error ? "?" : HomeShortened(here, std::getenv("HOME"));
+  shown = error ? "?" : HomeShortened(here, std::getenv("HOME"));
+  return shown;
 }
 
-void SetWindowTitle(const std::string& title) { SDL_SetWindowTitle(window, title.c_str()); }
+void SetWindowTitle(const char* title) { SDL_SetWindowTitle(window, title); }

@@ -208,10 +208,16 @@ bool OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
   }
 }
 
-std::string ShownCurrentFolder() {
+std::string_view ShownCurrentFolder() {
   wchar_t folder[MAX_PATH];
+  static char shown[3 * MAX_PATH];
   const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
-  return length == 0 || length >= MAX_PATH ? std::string() : Utf8FromWide(std::wstring_view(folder, length));
+  if (length == 0 || length >= MAX_PATH) return {};
+  return {shown, Utf8FromWide(std::wstring_view(folder, length), shown)};
 }
 
-void SetWindowTitle(const std::string& title) { SetWindowTextW(window, WideFromUtf8(title).c_str()); }
+void SetWindowTitle(const char* title) {
+  wchar_t wide[2048];
+  WideFromUtf8(title, wide);
+  SetWindowTextW(window, wide);
+}
