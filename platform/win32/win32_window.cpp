@@ -116,7 +116,7 @@ bool OpenWindow() {
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassExW(&windowClass)) return false;
-  window = CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, L"TALMERK", kWindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+  window = CreateWindowExW(0, kClassName, L"TALMERK", kWindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                            kScreenWidth, kScreenHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return false;
   bitmap.header = {sizeof(BITMAPINFOHEADER), kScreenWidth, 0, 1, 8, BI_RGB, 0, 0, 0, 16, 16};
@@ -174,6 +174,9 @@ bool OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
       PAINTSTRUCT paint;
       Paint(BeginPaint(window, &paint));
       EndPaint(window, &paint);
+      // Drops are taken from the first picture on: under Wine, taking them
+      // makes the first picture come about 7 % later.
+      if (!painted) SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
       painted = true;
       return true;
     }
