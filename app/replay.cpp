@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/escaped_text.h"
 #include "app/key_tokens.h"
 #include "app/offscreen_run.h"
 #include "platform/files.h"

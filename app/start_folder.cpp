@@ -1,29 +1,39 @@
 #include "app/start_folder.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/game_folder.h"
+#include "platform/host_folders.h"
 #include "platform/kept_folder.h"
+
+namespace {
+
+// "talmerk: ", the escaped path and the rest, as one line on standard error.
+void Complain(const char* before, const char* path, const char* middle, const char* why) {
+  std::fputs("talmerk: ", stderr);
+  std::fputs(before, stderr);
+  WriteEscaped(stderr, path);
+  for (const char* piece : {middle, why, "\n"}) std::fputs(piece, stderr);
+}
+
+}  // namespace
 
 bool EnterStartFolder(const CommandLine& line) {
   if (line.kind != CommandLine::kRunIn) {
     ReturnToKeptFolder();
     return true;
   }
-  const char* named = line.argument.c_str();
-  std::filesystem::path folder;
-  std::error_code error;
-  if (!GameFolderNamedBy(PathFromUtf8(line.argument), folder, error)) {
-    if (error)
-      std::fprintf(stderr, "talmerk: %s: %s\n", Escaped(named).c_str(), error.message().c_str());
+  static char folder[kFolderCapacity];
+  const char* why = nullptr;
+  if (!GameFolderNamedBy(line.argument, folder, why)) {
+    if (why)
+      Complain("", line.argument, ": ", why);
     else
-      std::fprintf(stderr, "talmerk: %s is no game folder, slot folder or slot file\n", Escaped(named).c_str());
+      Complain("", line.argument, " is no game folder, slot folder or slot file", "");
     return false;
   }
-  std::filesystem::current_path(folder, error);
-  if (!error) return true;
-  std::fprintf(stderr, "talmerk: cannot enter %s: %s\n", Escaped(Utf8Of(folder)).c_str(), error.message().c_str());
+  why = EnterFolder(folder);
+  if (!why) return true;
+  Complain("cannot enter ", folder, ": ", why);
   return false;
 }

@@ -3,8 +3,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <string>
-#include <vector>
+#include <span>
 
 #include "app/command_line.h"
 #include "app/start_folder.h"
@@ -15,6 +14,9 @@
 
 namespace {
 
+// The first arguments are all that the command line looks at.
+constexpr int kMaxArguments = 8;
+
 // A program with a window has no console of its own: what it prints goes to
 // the console it was started from, unless its output is redirected.
 void PrintToTheConsole() {
@@ -24,14 +26,34 @@ void PrintToTheConsole() {
   std::freopen("CONOUT$", "w", stderr);
 }
 
-// The arguments after the program's name.
-std::vector<std::string> Arguments() {
+// Whether anything follows the program's name, which stands first, in
+// quotes or up to the first blank.
+bool HasArguments(const wchar_t* line) {
+  if (*line == L'"') {
+    for (++line; *line && *line != L'"';) ++line;
+    if (*line) ++line;
+  } else {
+    while (*line && *line != L' ' && *line != L'\t') ++line;
+  }
+  while (*line == L' ' || *line == L'\t') ++line;
+  return *line != L'\0';
+}
+
+// The arguments after the program's name, in UTF-8. The system's splitting
+// of the command line (and the library it is in) only when there are any.
+std::span<const char* const> Arguments() {
+  static char text[3 * 32768];
+  static const char* arguments[kMaxArguments];
+  if (!HasArguments(GetCommandLineW())) return {};
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 1; wide && i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  std::size_t used = 0, taken = 0;
+  for (int i = 1; wide && i < count && taken < kMaxArguments; ++i) {
+    arguments[taken++] = text + used;
+    used += Utf8FromWide(wide[i], std::span(text + used, sizeof text - used)) + 1;
+  }
   LocalFree(wide);
-  return arguments;
+  return {arguments, taken};
 }
 
 }  // namespace

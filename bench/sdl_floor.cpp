@@ -1,9 +1,11 @@
 // The floor of the window timings: the least an SDL2 program does to show a
 // window like talmerk's. It opens the same window on SDL's window surface
-// without acceleration, clears it and shows it once; each key, and each
-// change inotify reports in the folder GAME_1 (woken as talmerk's watch
-// wakes it, by a thread), clears it to another colour and shows it again;
-// ESC ends it.
+// without acceleration, clears it and shows it once. An arrow key changes
+// eight text cells (8 by 14 pixels of the picture, at the window's scale),
+// as talmerk's arrow key does, and sends just those; any other key, and
+// each change inotify reports in the folder GAME_1 (woken as talmerk's watch
+// wakes it, by a thread), clears the window to another colour and shows it
+// whole again; ESC ends it.
 #include <SDL.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -27,6 +29,17 @@ int main() {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, shade));
     SDL_UpdateWindowSurface(window);
   };
+  // Eight cells on a diagonal of the picture, each a rectangle of its own.
+  bool cellsLit = false;
+  auto showCells = [&] {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return;
+    SDL_Rect cells[8];
+    for (int i = 0; i < 8; ++i) cells[i] = {(10 * i + 1) * 8 * scale, (3 * i + 1) * 14 * scale, 8 * scale, 14 * scale};
+    cellsLit = !cellsLit;
+    SDL_FillRects(surface, cells, 8, SDL_MapRGB(surface->format, cellsLit ? 255 : 0, cellsLit ? 255 : 0, shade));
+    SDL_UpdateWindowSurfaceRects(window, cells, 8);
+  };
   show();
   const Uint32 changed = SDL_RegisterEvents(1);
   const int watch = inotify_init1(IN_CLOEXEC);
@@ -42,7 +55,12 @@ int main() {
   for (SDL_Event event; SDL_WaitEvent(&event);) {
     if (event.type == SDL_QUIT) break;
     if (event.type != SDL_KEYDOWN && event.type != changed) continue;
-    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) break;
+    const SDL_Keycode key = event.type == SDL_KEYDOWN ? event.key.keysym.sym : SDLK_UNKNOWN;
+    if (key == SDLK_ESCAPE) break;
+    if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN) {
+      showCells();
+      continue;
+    }
     shade = shade == 170 ? 85 : 170;
     show();
   }

@@ -1,18 +1,21 @@
-// Window timings, run by hand: talmerk and the floor program (the least an
-// SDL2 window program does) on a private X server, turn about, 20 rounds.
-// Keys go in through XTEST, saves are written into the slot shown; the
-// server tells when a picture arrives (the Damage extension, and the
-// window's pixels for the first picture).
+// Window timings, run by hand, each beside its floor: talmerk and the floor
+// program (the least an SDL2 window program does) on a private X server,
+// turn about, 20 rounds. Keys go in through XTEST, saves are written into
+// the slot shown; the server tells when a picture arrives and what it covers
+// (the Damage extension, and the window's pixels for the first picture).
 //
 // Usage: talmerk-window-timing [--4k] [--rounds N] [--talmerk PATH | --wine EXE]
 // SDL's variables (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) reach
 // talmerk; the floor always takes the window surface without acceleration.
-// With --wine the Windows program runs under wine64 (its WINEPREFIX from the
-// environment) against the same floor.
+// With --wine the Windows program runs under Wine against the same floor;
+// then, where talmerk-win32-floor.exe stands beside it, its start-up beside
+// that least Win32 program with a bitmap, and the two programs' sizes. The
+// Wine prefix is WINEPREFIX, or a scratch one made for the run.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -43,9 +46,13 @@ constexpr int kKeys = 10;   // of each kind per round
 constexpr int kSaves = 5;   // of each kind per round
 constexpr int kUnits = 1000;
 constexpr char kSlotFile[] = "GAME_1/TALMERK.DAT";
+constexpr int kCellWidth = 8, kCellHeight = 14;
+constexpr char kWine[] = "/usr/lib/wine/wine64";  // Debian's wine64 package
+constexpr char kWineServer[] = "/usr/lib/wine/wineserver64";
 
 Display* x11;
 int damageEvent;
+XserverRegion damagedParts;
 std::string displayName;
 
 // A window may go while it is looked at (SDL's renderer can replace the
@@ -90,24 +97,30 @@ pid_t StartServer(const char* size) {
   return pid;
 }
 
-// program, or under Wine when wine is set.
-pid_t Launch(const std::string& program, const std::string& directory, bool wine) {
+// Starts argv in directory on the private display, its output dropped.
+pid_t Launch(const std::vector<std::string>& argv, const std::string& directory) {
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (chdir(directory.c_str()) != 0) _exit(126);
     setenv("DISPLAY", displayName.c_str(), 1);
+    setenv("WINEDEBUG", "-all", 1);
     const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
-    if (wine) {
-      setenv("WINEDEBUG", "-all", 1);
-      execlp("wine64", "wine64", program.c_str(), static_cast<char*>(nullptr));
-      execl("/usr/lib/wine/wine64", "wine64", program.c_str(), static_cast<char*>(nullptr));  // Debian puts it there
-    }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
     _exit(127);
   }
   return pid;
+}
+
+int Run(const std::vector<std::string>& argv, const std::string& directory = "/") {
+  int status;
+  waitpid(Launch(argv, directory), &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool OwnedBy(Window window, pid_t pid) {
@@ -122,6 +135,7 @@ bool OwnedBy(Window window, pid_t pid) {
   return owned;
 }
 
+// The process's mapped window at least as large as the picture.
 Window ViewableWindowOf(pid_t pid) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
@@ -130,7 +144,7 @@ Window ViewableWindowOf(pid_t pid) {
     for (unsigned i = 0; i < count && !found; ++i) {
       XWindowAttributes attributes;
       if (OwnedBy(children[i], pid) && XGetWindowAttributes(x11, children[i], &attributes) &&
-          attributes.map_state == IsViewable)
+          attributes.map_state == IsViewable && attributes.width >= 640 && attributes.height >= 350)
         found = children[i];
     }
   }
@@ -146,24 +160,34 @@ unsigned long PixelAt(Window window, int x, int y) {
   return pixel;
 }
 
-// Damage notifications within limit; after the first, the count goes on
-// until quiet for settle. The time of the first, or a negative one.
-double AwaitPictures(Damage damage, Clock::time_point from, std::chrono::milliseconds limit,
-                     std::chrono::milliseconds settle, int& presents) {
-  presents = 0;
-  double first = -1;
+// The pictures that arrive within limit; after the first, they are counted
+// until quiet for settle. The times are from `from`, negative if none came.
+struct Pictures {
+  double first = -1, last = -1;
+  int reports = 0;
+  double pixels = 0;  // of the window, covered by what arrived
+};
+
+Pictures AwaitPictures(Damage damage, Clock::time_point from, std::chrono::milliseconds limit,
+                       std::chrono::milliseconds settle) {
+  Pictures pictures;
   auto end = from + limit;
   for (;;) {
     while (XPending(x11)) {
       XEvent event;
       XNextEvent(x11, &event);
       if (event.type != damageEvent + XDamageNotify) continue;
-      XDamageSubtract(x11, damage, None, None);
-      if (presents++ == 0) first = Ms(Clock::now() - from);
+      XDamageSubtract(x11, damage, None, damagedParts);
+      int count = 0;
+      XRectangle* parts = XFixesFetchRegion(x11, damagedParts, &count);
+      for (int i = 0; i < count; ++i) pictures.pixels += static_cast<double>(parts[i].width) * parts[i].height;
+      if (parts) XFree(parts);
+      pictures.last = Ms(Clock::now() - from);
+      if (pictures.reports++ == 0) pictures.first = pictures.last;
       end = Clock::now() + settle;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) return first;
+    if (left <= 0) return pictures;
     pollfd connection{ConnectionNumber(x11), POLLIN, 0};
     poll(&connection, 1, static_cast<int>(left));
   }
@@ -183,11 +207,67 @@ long PeakMemoryKb(pid_t pid) {
   return 0;
 }
 
-struct Run {
+// How many of the window's text cells (8 by 14 pixels of the picture, at
+// its scale) differ between two images of it.
+int ChangedCells(const XImage* before, const XImage* after, int scale) {
+  const int left = (before->width - 640 * scale) / 2, top = (before->height - 350 * scale) / 2;
+  const int bytes = before->bits_per_pixel / 8;
+  const std::size_t cellBytes = static_cast<std::size_t>(kCellWidth * scale * bytes);
+  int cells = 0;
+  for (int row = 0; row < 350 / kCellHeight; ++row)
+    for (int column = 0; column < 640 / kCellWidth; ++column) {
+      bool changed = false;
+      for (int y = 0; y < kCellHeight * scale && !changed; ++y) {
+        const long at = static_cast<long>(top + row * kCellHeight * scale + y) * before->bytes_per_line +
+                        static_cast<long>(left + column * kCellWidth * scale) * bytes;
+        changed = std::memcmp(before->data + at, after->data + at, cellBytes) != 0;
+      }
+      cells += changed;
+    }
+  return cells;
+}
+
+XImage* WholeImage(Window window, const XWindowAttributes& attributes) {
+  return XGetImage(x11, window, 0, 0, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height),
+                   AllPlanes, ZPixmap);
+}
+
+struct Sample {
   double startup = 0, slotKey = 0, arrowKey = 0, closedSave = 0, openSave = 0;
-  double startPresents = 0, slotPresents = 0, arrowPresents = 0;
+  double startPictures = 0, slotPixels = 0, arrowPixels = 0, arrowCellPixels = 0, arrowCells = 0;
   double peakMb = 0;
 };
+
+// A started program's window once its first picture is complete (the first
+// panel's frame is there: talmerk's picture is drawn whole before it is
+// shown, the floors fill everything), watched for damage; the sample gets
+// the start-up time.
+Window AwaitFirstPicture(pid_t pid, Clock::time_point start, Sample& sample, Damage& damage, int& scale) {
+  Window window = 0;
+  while (!(window = ViewableWindowOf(pid))) {
+    if (Clock::now() - start > 20s) Fail("no window came");
+    std::this_thread::sleep_for(100us);
+  }
+  damage = XDamageCreate(x11, window, XDamageReportNonEmpty);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(x11, window, &attributes);
+  scale = std::max(1, std::min(attributes.width / 640, attributes.height / 350));
+  const int left = (attributes.width - 640 * scale) / 2, top = (attributes.height - 350 * scale) / 2;
+  while (PixelAt(window, left + 100 * scale, top + 70 * scale) == 0) {
+    if (Clock::now() - start > 20s) Fail("no picture came");
+    std::this_thread::sleep_for(100us);
+  }
+  sample.startup = Ms(Clock::now() - start);
+  return window;
+}
+
+void Leave(pid_t pid) {
+  Key(XK_Escape);
+  int status;
+  for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
 
 // Slot files of kUnits units; variant 1 has every unit one column further
 // right, so that each save changes the picture.
@@ -212,74 +292,84 @@ int OpenSave(const std::string& game) {
   return fd;
 }
 
-// One run of a program: start-up to its complete first picture, then slot
-// keys and arrows, each to its changed picture, then saves into the slot
-// shown (slot 1 again after the slot keys), from the last write to the
-// picture: closed at once, and left open until the picture came.
-Run Measure(const std::string& program, const std::string& game, bool wine) {
-  Run run;
+// One run of a window program, under Wine when wine is set: start-up to its
+// complete first picture, then slot keys and arrows, then saves into the
+// slot shown (slot 1 again after the slot keys), each to the last part of
+// its picture; the saves from the last write, closed at once and left open
+// until the picture came.
+Sample Measure(const std::string& program, const std::string& game, bool wine) {
+  Sample sample;
   const auto start = Clock::now();
-  const pid_t pid = Launch(program, game, wine);
-  Window window = 0;
-  while (!(window = ViewableWindowOf(pid))) {
-    if (Clock::now() - start > 10s) Fail("no window came");
-    std::this_thread::sleep_for(100us);
-  }
-  const Damage damage = XDamageCreate(x11, window, XDamageReportNonEmpty);
+  const pid_t pid = wine ? Launch({kWine, program}, game) : Launch({program}, game);
+  Damage damage;
+  int scale;
+  const Window window = AwaitFirstPicture(pid, start, sample, damage, scale);
+  sample.startPictures = AwaitPictures(damage, start, 0ms, 300ms).reports;
+  XSetInputFocus(x11, window, RevertToParent, CurrentTime);
+  AwaitPictures(damage, Clock::now(), 100ms, 100ms);  // a repaint that the focus brings
   XWindowAttributes attributes;
   XGetWindowAttributes(x11, window, &attributes);
-  const int scale = std::max(1, attributes.width / 640);
-  // The first picture is complete when the first panel's frame is there
-  // (talmerk's picture is drawn whole before it is shown; the floor fills all).
-  while (PixelAt(window, 100 * scale, 70 * scale) == 0) {
-    if (Clock::now() - start > 10s) Fail("no picture came");
-    std::this_thread::sleep_for(100us);
-  }
-  run.startup = Ms(Clock::now() - start);
-  int presents;
-  AwaitPictures(damage, start, 0ms, 300ms, presents);
-  run.startPresents = presents;
-  XSetInputFocus(x11, window, RevertToParent, CurrentTime);
-  AwaitPictures(damage, Clock::now(), 100ms, 100ms, presents);  // a repaint that the focus brings
   for (const KeySym symbol : {XK_Next, XK_Right}) {
-    double total = 0;
-    int allPresents = 0;
+    const bool arrow = symbol == XK_Right;
+    double time = 0, pixels = 0, cells = 0;
+    XImage* before = arrow ? WholeImage(window, attributes) : nullptr;
     for (int i = 0; i < kKeys; ++i) {
       XSync(x11, False);
       const auto sent = Clock::now();
       Key(symbol);
-      const double picture = AwaitPictures(damage, sent, 2000ms, 30ms, presents);
-      if (picture < 0) Fail("a key brought no picture");
-      total += picture;
-      allPresents += presents;
+      const Pictures pictures = AwaitPictures(damage, sent, 2000ms, 30ms);
+      if (pictures.reports == 0) Fail("a key brought no picture");
+      time += pictures.last;
+      pixels += pictures.pixels;
+      if (!arrow) continue;
+      XImage* after = WholeImage(window, attributes);
+      if (!before || !after) Fail("cannot read the window's picture");
+      cells += ChangedCells(before, after, scale);
+      XDestroyImage(before);
+      before = after;
     }
-    (symbol == XK_Next ? run.slotKey : run.arrowKey) = total / kKeys;
-    (symbol == XK_Next ? run.slotPresents : run.arrowPresents) = static_cast<double>(allPresents) / kKeys;
+    if (before) XDestroyImage(before);
+    (arrow ? sample.arrowKey : sample.slotKey) = time / kKeys;
+    (arrow ? sample.arrowPixels : sample.slotPixels) = pixels / kKeys / 1000;
+    if (!arrow) continue;
+    sample.arrowCells = cells / kKeys;
+    sample.arrowCellPixels = sample.arrowCells * kCellWidth * kCellHeight * scale * scale / 1000;
   }
   for (const bool closed : {true, false}) {
-    double total = 0;
+    double time = 0;
     for (int i = 0; i < kSaves; ++i) {
       const int fd = OpenSave(game);
       const auto written = Clock::now();
       if (closed) close(fd);
-      const double picture = AwaitPictures(damage, written, 2000ms, 30ms, presents);
-      if (picture < 0) Fail("a save brought no picture");
-      total += picture;
+      const Pictures pictures = AwaitPictures(damage, written, 2000ms, 30ms);
+      if (pictures.reports == 0) Fail("a save brought no picture");
+      time += pictures.last;
       if (!closed) {
         close(fd);
-        AwaitPictures(damage, Clock::now(), 300ms, 100ms, presents);  // the close may load it again
+        AwaitPictures(damage, Clock::now(), 300ms, 100ms);  // the close may load it again
       }
     }
-    (closed ? run.closedSave : run.openSave) = total / kSaves;
+    (closed ? sample.closedSave : sample.openSave) = time / kSaves;
   }
-  run.peakMb = static_cast<double>(PeakMemoryKb(pid)) / 1024;
+  sample.peakMb = static_cast<double>(PeakMemoryKb(pid)) / 1024;
   XDamageDestroy(x11, damage);
-  Key(XK_Escape);
-  int status;
-  for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return run;
+  Leave(pid);
+  return sample;
+}
+
+// One start of a Windows program under Wine, to its complete first picture.
+Sample MeasureUnderWine(const std::string& program, const std::string& game) {
+  Sample sample;
+  const auto start = Clock::now();
+  const pid_t pid = Launch({kWine, program}, game);
+  Damage damage;
+  int scale;
+  const Window window = AwaitFirstPicture(pid, start, sample, damage, scale);
+  XDamageDestroy(x11, damage);
+  XSetInputFocus(x11, window, RevertToParent, CurrentTime);
+  XSync(x11, False);
+  Leave(pid);
+  return sample;
 }
 
 double Median(std::vector<double> values) {
@@ -298,6 +388,80 @@ std::string MakeGame() {
   return game;
 }
 
+struct Row {
+  const char* name;
+  double Sample::*field;
+  double Sample::*floorField;  // of talmerk's own samples, when not null
+};
+
+void PrintTable(const std::vector<Sample>& ours, const std::vector<Sample>& floors, std::initializer_list<Row> rows) {
+  std::printf("%-38s %10s %10s %7s\n", "", "talmerk", "floor", "ratio");
+  for (const Row& row : rows) {
+    std::vector<double> a, b;
+    for (const Sample& sample : ours) a.push_back(sample.*row.field);
+    if (row.floorField)
+      for (const Sample& sample : ours) b.push_back(sample.*row.floorField);
+    else
+      for (const Sample& sample : floors) b.push_back(sample.*row.field);
+    const double mine = Median(a), least = Median(b);
+    std::printf("%-38s %10.2f %10.2f %7.2f\n", row.name, mine, least, least > 0 ? mine / least : 0.0);
+  }
+}
+
+// Rounds of the two programs turn about, so that neither always runs on a
+// warmer machine.
+template <typename Measurer>
+void TurnAbout(int rounds, Measurer measure, const std::string& talmerk, const std::string& floor,
+               std::vector<Sample>& ours, std::vector<Sample>& floors) {
+  for (int round = 0; round < rounds; ++round) {
+    if (round % 2 == 0) {
+      ours.push_back(measure(talmerk));
+      floors.push_back(measure(floor));
+    } else {
+      floors.push_back(measure(floor));
+      ours.push_back(measure(talmerk));
+    }
+  }
+}
+
+double FileKb(const std::string& path) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  if (error) Fail("a program to time is missing");
+  return static_cast<double>(size) / 1024;
+}
+
+// A Wine prefix and a server kept running for all starts: WINEPREFIX, or a
+// scratch one made now; the scratch folder, or "".
+std::string StartWine() {
+  std::string scratch;
+  if (!std::getenv("WINEPREFIX")) {
+    char pattern[] = "/tmp/talmerk-window-timing-wine-XXXXXX";
+    scratch = mkdtemp(pattern);
+    setenv("WINEPREFIX", (scratch + "/prefix").c_str(), 1);
+  }
+  Run({kWineServer, "-p"});
+  if (!scratch.empty() && Run({kWine, "wineboot", "-i"}) != 0) Fail("no Wine prefix could be made");
+  return scratch;
+}
+
+void StopWine(const std::string& scratch) {
+  Run({kWineServer, "-k"});
+  if (!scratch.empty()) fs::remove_all(scratch);
+}
+
+// talmerk.exe's start-up and size beside those of the Win32 floor.
+void TimeStartUnderWine(const std::string& talmerk, const std::string& floor, int rounds, const std::string& game,
+                        const char* size) {
+  const double talmerkKb = FileKb(talmerk), floorKb = FileKb(floor);
+  std::vector<Sample> ours, floors;
+  TurnAbout(rounds, [&](const std::string& program) { return MeasureUnderWine(program, game); }, talmerk, floor, ours,
+            floors);
+  std::printf("\nWine beside the least Win32 program, screen %s, %d rounds, medians\n", size, rounds);
+  PrintTable(ours, floors, {{"start-up to first picture, ms", &Sample::startup, nullptr}});
+  std::printf("%-38s %10.1f %10.1f %7.2f\n", "program size, KB", talmerkKb, floorKb, talmerkKb / floorKb);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -306,56 +470,56 @@ int main(int argc, char** argv) {
   std::string talmerk = TALMERK_PROGRAM;
   bool wine = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--4k") == 0)
+    if (std::strcmp(argv[i], "--4k") == 0) {
       size = "3840x2160";
-    else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
-    else if ((std::strcmp(argv[i], "--talmerk") == 0 || std::strcmp(argv[i], "--wine") == 0) && i + 1 < argc) {
+    } else if ((std::strcmp(argv[i], "--talmerk") == 0 || std::strcmp(argv[i], "--wine") == 0) && i + 1 < argc) {
       wine = std::strcmp(argv[i], "--wine") == 0;
       talmerk = fs::absolute(argv[++i]);  // the programs start in the game folder
-    } else
+    } else {
       Fail("usage: talmerk-window-timing [--4k] [--rounds N] [--talmerk PATH | --wine EXE]");
+    }
   }
   const pid_t server = StartServer(size);
   x11 = XOpenDisplay(displayName.c_str());
   if (!x11) Fail("cannot reach the X server");
   XSetErrorHandler(IgnoreError);
-  int damageError, major, minor, xtestEvent, xtestError;
+  int damageError, fixesEvent, fixesError, major, minor, xtestEvent, xtestError;
   if (!XDamageQueryExtension(x11, &damageEvent, &damageError)) Fail("no Damage extension");
+  if (!XFixesQueryExtension(x11, &fixesEvent, &fixesError)) Fail("no XFIXES extension");
   if (!XTestQueryExtension(x11, &xtestEvent, &xtestError, &major, &minor)) Fail("no XTEST extension");
+  damagedParts = XFixesCreateRegion(x11, nullptr, 0);
   const std::string game = MakeGame();
+  const std::string scratch = wine ? StartWine() : "";
+  if (wine) MeasureUnderWine(talmerk, game);  // the prefix's first start sets it up
 
-  std::vector<Run> ours, floors;
-  for (int round = 0; round < rounds; ++round) {
-    // Turn about, so that neither always runs on a warmer machine.
-    if (round % 2 == 0) {
-      ours.push_back(Measure(talmerk, game, wine));
-      floors.push_back(Measure(FLOOR_PROGRAM, game, false));
-    } else {
-      floors.push_back(Measure(FLOOR_PROGRAM, game, false));
-      ours.push_back(Measure(talmerk, game, wine));
-    }
-  }
+  std::vector<Sample> ours, floors;
+  TurnAbout(rounds, [&](const std::string& program) { return Measure(program, game, wine && program == talmerk); },
+            talmerk, FLOOR_PROGRAM, ours, floors);
   std::printf("screen %s, %d rounds, medians; %d keys and %d saves of each kind per round%s\n", size, rounds, kKeys,
               kSaves, wine ? "; talmerk under Wine" : "");
-  std::printf("%-34s %10s %10s %7s\n", "", "talmerk", "floor", "ratio");
-  const struct Row {
-    const char* name;
-    double Run::*field;
-  } rows[] = {
-      {"start-up to first picture, ms", &Run::startup},  {"slot key to picture, ms", &Run::slotKey},
-      {"arrow key to picture, ms", &Run::arrowKey},      {"save, closed, to picture, ms", &Run::closedSave},
-      {"save, left open, to picture, ms", &Run::openSave}, {"presents at start-up", &Run::startPresents},
-      {"presents per slot key", &Run::slotPresents},     {"presents per arrow key", &Run::arrowPresents},
-      {"peak memory, MB", &Run::peakMb},
-  };
-  for (const Row& row : rows) {
-    std::vector<double> a, b;
-    for (const Run& run : ours) a.push_back(run.*row.field);
-    for (const Run& run : floors) b.push_back(run.*row.field);
-    const double mine = Median(a), least = Median(b);
-    std::printf("%-34s %10.2f %10.2f %7.2f\n", row.name, mine, least, least > 0 ? mine / least : 0.0);
-  }
+  PrintTable(ours, floors,
+             {
+                 {"start-up to first picture, ms", &Sample::startup, nullptr},
+                 {"slot key to picture, ms", &Sample::slotKey, nullptr},
+                 {"arrow key to picture, ms", &Sample::arrowKey, nullptr},
+                 {"save, closed, to picture, ms", &Sample::closedSave, nullptr},
+                 {"save, left open, to picture, ms", &Sample::openSave, nullptr},
+                 {"pictures at start-up", &Sample::startPictures, nullptr},
+                 {"slot key, 1000 pixels sent", &Sample::slotPixels, nullptr},
+                 {"arrow key, 1000 pixels sent", &Sample::arrowPixels, nullptr},
+                 {"arrow key, 1000 px sent (floor: cells)", &Sample::arrowPixels, &Sample::arrowCellPixels},
+                 {"peak memory, MB", &Sample::peakMb, nullptr},
+             });
+  std::vector<double> cells;
+  for (const Sample& sample : ours) cells.push_back(sample.arrowCells);
+  std::printf("talmerk's arrow key changes %.1f text cells, the floor's 8\n", Median(cells));
+
+  const std::string win32Floor = fs::path(talmerk).replace_filename("talmerk-win32-floor.exe");
+  if (wine && fs::exists(win32Floor)) TimeStartUnderWine(talmerk, win32Floor, rounds, game, size);
+  if (wine) StopWine(scratch);
+  XFixesDestroyRegion(x11, damagedParts);
   XCloseDisplay(x11);
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);

@@ -1,28 +1,42 @@
 #pragma once
-// Which folders are slot folders, and which game folder a path means.
-#include <filesystem>
-#include <string>
+// Which folders are slot folders, and which game folder a path means. Paths
+// are UTF-8 but where the system's own wide characters are taken (a drop on
+// Windows); Windows paths may also begin with a drive or a share.
+#include <cstddef>
 #include <string_view>
-#include <system_error>
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The room for a path, its NUL included: the longest that Windows takes.
+inline constexpr std::size_t kFolderCapacity = 32768;
 
 // GAME_1 to GAME_10 as the viewer finds them: letters in any case, the
 // number as written.
-bool IsSlotFolderName(const std::filesystem::path& name);
+bool IsSlotFolderName(std::string_view name);
+bool IsSlotFolderName(std::wstring_view name);
 
 // The game folder that a path means, by its names alone: a slot folder or a
 // slot's TALMERK.DAT stands for the game folder above it ("." when the path
-// names nothing above it), any other folder for itself. False for any other
-// file. isFolder tells whether the path names a folder.
-bool GameFolderOf(const std::filesystem::path& path, bool isFolder, std::filesystem::path& folder);
+// names nothing above it), any other folder for itself. It is written into
+// folder with the system's separators, "." and ".." resolved as far as the
+// names tell, and a NUL. False for any other file, and for a path too long
+// for folder. isFolder tells whether the path names a folder.
+bool GameFolderOf(std::string_view path, bool isFolder, char (&folder)[kFolderCapacity]);
+bool GameFolderOf(std::wstring_view path, bool isFolder, wchar_t (&folder)[kFolderCapacity]);
 
 // The game folder that a path the user names (the argument, a drop) means,
-// by what is there: as GameFolderOf. False when it names nothing (error
-// then says why) or a file that is no slot's TALMERK.DAT.
-bool GameFolderNamedBy(const std::filesystem::path& named, std::filesystem::path& folder, std::error_code& error);
+// by what is there: as GameFolderOf. False when it names nothing (why then
+// says why, in the system's words) or a file that is no slot's TALMERK.DAT
+// (why null).
+bool GameFolderNamedBy(const char* named, char (&folder)[kFolderCapacity], const char*& why);
 
 // True when folder holds one of GAME_1 to GAME_10 as a folder.
-bool HoldsSlotFolders(const std::filesystem::path& folder);
+bool HoldsSlotFolders(const char* folder);
 
-// Paths as UTF-8 text, and back, on every system.
-std::filesystem::path PathFromUtf8(std::string_view text);
-std::string Utf8Of(const std::filesystem::path& path);
+// Whether path starts from the top of a file system: "/" on Linux; on
+// Windows a drive and a separator, or a share.
+bool IsAbsolutePath(std::string_view path);

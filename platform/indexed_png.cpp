@@ -4,54 +4,103 @@
 
 #include <zlib.h>
 
-#include <new>
+#include <cstring>
 
 #include "platform/backend.h"
 
 namespace {
 
-void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+// The file as it grows in its room; full once anything did not fit.
+struct PngWriter {
+  std::span<std::uint8_t> room;
+  std::size_t length = 0;
+  bool full = false;
 
-void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::vector<std::uint8_t>& data) {
-  PutBig32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
+  void Put(const void* bytes, std::size_t count) {
+    if (count == 0) return;
+    if (full || count > room.size() - length) {
+      full = true;
+      return;
+    }
+    std::memcpy(room.data() + length, bytes, count);
+    length += count;
+  }
+  void PutBig32(std::uint32_t value) {
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                                   static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    Put(bytes, 4);
+  }
+  // The chunk's length and type; its data follow.
+  std::size_t StartChunk(std::uint32_t dataLength, const char (&type)[5]) {
+    PutBig32(dataLength);
+    const std::size_t typeAt = length;
+    Put(type, 4);
+    return typeAt;
+  }
   // The checksum covers the type and the data.
-  PutBig32(out, static_cast<std::uint32_t>(crc32(0, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt))));
+  void EndChunk(std::size_t typeAt) {
+    if (!full)
+      PutBig32(static_cast<std::uint32_t>(crc32(0, room.data() + typeAt, static_cast<uInt>(length - typeAt))));
+  }
+  void PutChunk(const char (&type)[5], const std::uint8_t* data, std::uint32_t dataLength) {
+    const std::size_t typeAt = StartChunk(dataLength, type);
+    Put(data, dataLength);
+    EndChunk(typeAt);
+  }
+};
+
+// The rows, each after its filter byte, deflated into the writer's room.
+bool PutDeflatedRows(PngWriter& out, const std::uint8_t* pixels, int width, int height) {
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) return false;
+  stream.next_out = out.room.data() + out.length;
+  stream.avail_out = static_cast<uInt>(out.room.size() - out.length);
+  std::uint8_t row[1 + kMaxPngWidth / 2];
+  int result = Z_OK;
+  for (int y = 0; y < height && result == Z_OK; ++y) {
+    const std::uint8_t* from = pixels + static_cast<std::size_t>(y) * width;
+    row[0] = 0;  // filter type none
+    for (int x = 0; x < width; x += 2)
+      row[1 + x / 2] = static_cast<std::uint8_t>(from[x] << 4 | (x + 1 < width ? from[x + 1] : 0));
+    stream.next_in = row;
+    stream.avail_in = static_cast<uInt>(1 + (width + 1) / 2);
+    result = deflate(&stream, y + 1 == height ? Z_FINISH : Z_NO_FLUSH);
+    if (stream.avail_in > 0) result = Z_BUF_ERROR;  // no room left
+  }
+  deflateEnd(&stream);
+  out.length += stream.total_out;
+  return result == Z_STREAM_END;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeIndexedPng(const std::uint8_t* pixels, int width, int height) {
-  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutBig32(header, static_cast<std::uint32_t>(width));
-  PutBig32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {4, 3, 0, 0, 0});  // bit depth 4, palette, deflate, the one filter method, no interlace
-  PutChunk(png, "IHDR", header);
-  std::vector<std::uint8_t> palette;
-  for (const Rgb& colour : kPalette) palette.insert(palette.end(), {colour.r, colour.g, colour.b});
-  PutChunk(png, "PLTE", palette);
-
-  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 1) / 2;
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(height) * (1 + rowBytes));
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
-    raw.push_back(0);  // filter type none
-    for (int x = 0; x < width; x += 2)
-      raw.push_back(static_cast<std::uint8_t>(row[x] << 4 | (x + 1 < width ? row[x + 1] : 0)));
+std::size_t EncodeIndexedPng(const std::uint8_t* pixels, int width, int height, std::span<std::uint8_t> png) {
+  if (width > kMaxPngWidth) return 0;
+  PngWriter out{png};
+  const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.Put(signature, sizeof signature);
+  const std::uint8_t header[13] = {
+      static_cast<std::uint8_t>(width >> 24), static_cast<std::uint8_t>(width >> 16),
+      static_cast<std::uint8_t>(width >> 8),  static_cast<std::uint8_t>(width),
+      static_cast<std::uint8_t>(height >> 24), static_cast<std::uint8_t>(height >> 16),
+      static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+      4, 3, 0, 0, 0};  // bit depth 4, palette, deflate, the one filter method, no interlace
+  out.PutChunk("IHDR", header, sizeof header);
+  std::uint8_t palette[3 * 16];
+  for (int i = 0; i < 16; ++i) {
+    palette[3 * i] = kPalette[i].r;
+    palette[3 * i + 1] = kPalette[i].g;
+    palette[3 * i + 2] = kPalette[i].b;
   }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> deflated(size);
-  // With room for the worst case, zlib can only run out of memory.
-  if (compress2(deflated.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
-    throw std::bad_alloc();
-  deflated.resize(size);
-  PutChunk(png, "IDAT", deflated);
-  PutChunk(png, "IEND", {});
-  return png;
+  out.PutChunk("PLTE", palette, sizeof palette);
+
+  // The data's length is known once they are deflated.
+  const std::size_t lengthAt = out.length;
+  const std::size_t typeAt = out.StartChunk(0, "IDAT");
+  if (out.full || !PutDeflatedRows(out, pixels, width, height)) return 0;
+  const std::uint32_t dataLength = static_cast<std::uint32_t>(out.length - typeAt - 4);
+  for (int i = 0; i < 4; ++i) png[lengthAt + i] = static_cast<std::uint8_t>(dataLength >> (24 - 8 * i));
+  out.EndChunk(typeAt);
+  out.PutChunk("IEND", nullptr, 0);
+  return out.full ? 0 : out.length;
 }

@@ -3,11 +3,11 @@
 // last folder the viewer started in that held save folders. It is kept in
 // the file game-folder of SettingsFolder(): the folder's absolute path in
 // UTF-8 and a line end.
-#include <filesystem>
+#include "platform/game_folder.h"
 
 // Given by each window backend: the user's folder for this program's
-// settings; empty when there is none.
-std::filesystem::path SettingsFolder();
+// settings, in UTF-8; false when there is none.
+bool SettingsFolder(char (&folder)[kFolderCapacity]);
 
 // At each start of the viewer: keeps the current directory when it holds
 // save folders.

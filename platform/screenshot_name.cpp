@@ -1,27 +1,16 @@
 #include "platform/screenshot_name.h"
 
-#include <cstdio>
+#include <cstring>
 
-namespace {
+#include "platform/fixed_text.h"
 
-// Far more than anyone presses PrintScreen in a second.
-constexpr int kMostCopies = 1000;
-
-}  // namespace
-
-std::string ScreenshotName(const std::tm& local, int copy) {
-  char name[96];
-  std::snprintf(name, sizeof name, "talmerk-%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return std::string(name) + (copy > 1 ? "-" + std::to_string(copy) : "") + ".png";
-}
-
-Saved SaveUnderFreeName(const std::tm& local, const std::function<Saved(const std::string&)>& save,
-                        std::string& name) {
-  Saved saved = Saved::kNameTaken;
-  for (int copy = 1; copy <= kMostCopies && saved == Saved::kNameTaken; ++copy) {
-    name = ScreenshotName(local, copy);
-    saved = save(name);
-  }
-  return saved;
+void ScreenshotName(const std::tm& local, int copy, char (&name)[kScreenshotNameRoom]) {
+  FixedText<char, kScreenshotNameRoom> text;
+  (text << "talmerk-").Number(static_cast<unsigned long>(local.tm_year + 1900), 4);
+  text.Number(static_cast<unsigned long>(local.tm_mon + 1), 2).Number(static_cast<unsigned long>(local.tm_mday), 2);
+  (text << '-').Number(static_cast<unsigned long>(local.tm_hour), 2);
+  text.Number(static_cast<unsigned long>(local.tm_min), 2).Number(static_cast<unsigned long>(local.tm_sec), 2);
+  if (copy > 1) (text << '-').Number(static_cast<unsigned long>(copy));
+  text << ".png";
+  std::memcpy(name, text.text, sizeof name);
 }

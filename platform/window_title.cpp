@@ -1,9 +1,9 @@
 #include "platform/window_title.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "platform/file_backend.h"
+#include "platform/fixed_text.h"
 #include "platform/game_folder.h"
 #include "platform/screen.h"
 #include "platform/utf8.h"
@@ -13,29 +13,39 @@ namespace {
 constexpr char kTitleStart[] = "TALMERK - ";
 bool noticeShown;
 
+// Room for the longest path a window shows and a notice around it.
+FixedText<char, 4 * kFolderCapacity> title;
+
+// The piece after what the title has, as much of it as the room holds.
 // Window systems take only UTF-8 for a title; a folder's name need not be
 // that. Its stray bytes are shown as U+FFFD, as file managers do.
-void SetTitle(std::string_view title) {
-  std::string shown;
-  while (!title.empty()) {
+void AddToTitle(std::string_view piece) {
+  while (!piece.empty()) {
     char32_t character;
-    const std::size_t length = DecodeUtf8(title, character);
-    shown += length ? title.substr(0, length) : "\xEF\xBF\xBD";
-    title.remove_prefix(length ? length : 1);
+    const std::size_t length = DecodeUtf8(piece, character);
+    const std::string_view shown = length ? std::string_view(piece.data(), length) : "\xEF\xBF\xBD";
+    if (title.length + shown.size() >= sizeof title.text) return;
+    title << shown;
+    piece.remove_prefix(length ? length : 1);
   }
-  SetWindowTitle(shown);
 }
 
 }  // namespace
 
 void ShowFolderTitle() {
-  const char* hint = HoldsSlotFolders(".") ? "" : " (no save folders here)";
-  SetTitle(kTitleStart + ShownCurrentFolder() + hint);
+  title.Clear();
+  AddToTitle(kTitleStart);
+  AddToTitle(ShownCurrentFolder());
+  if (!HoldsSlotFolders(".")) AddToTitle(" (no save folders here)");
+  SetWindowTitle(title.text);
   noticeShown = false;
 }
 
-void ShowTitleNotice(const std::string& notice) {
-  SetTitle(kTitleStart + notice);
+void ShowTitleNotice(std::initializer_list<std::string_view> notice) {
+  title.Clear();
+  AddToTitle(kTitleStart);
+  for (const std::string_view piece : notice) AddToTitle(piece);
+  SetWindowTitle(title.text);
   noticeShown = true;
 }
 
@@ -48,19 +58,18 @@ void RefreshFolderTitle() {
 }
 
 void TellReportStart(std::span<const char> name, ReportStart start) {
-  std::string where = ShownCurrentFolder();
-  if (where.empty() || where.back() != std::filesystem::path::preferred_separator)
-    where += static_cast<char>(std::filesystem::path::preferred_separator);
-  where.append(name.data(), strnlen(name.data(), name.size()));
+  const std::string_view shown = ShownCurrentFolder();
+  const std::string_view where[] = {shown, shown.ends_with(kPathSeparator) ? "" : std::string_view(&kPathSeparator, 1),
+                                    std::string_view(name.data(), strnlen(name.data(), name.size()))};
   switch (start) {
     case ReportStart::kBegun:
-      ShowTitleNotice("report being written to " + where);
+      ShowTitleNotice({"report being written to ", where[0], where[1], where[2]});
       break;
     case ReportStart::kNotCreated:
-      ShowTitleNotice("report not written: " + where + ": " + WhyCreateFailed());
+      ShowTitleNotice({"report not written: ", where[0], where[1], where[2], ": ", WhyCreateFailed()});
       break;
     case ReportStart::kNoSaveFolders:
-      ShowTitleNotice("report not written: no save folders here");
+      ShowTitleNotice({"report not written: no save folders here"});
       break;
   }
 }

@@ -3,17 +3,19 @@
 // when that folder holds no slot folder; or for a while a notice instead,
 // such as what came of the key D (TellReportStart, screen.h). Texts are
 // UTF-8.
-#include <string>
+#include <initializer_list>
+#include <string_view>
 
-// Given by each window backend: the current folder as its system shows it,
-// and the call that sets the title.
-std::string ShownCurrentFolder();
-void SetWindowTitle(const std::string& title);
+// Given by each window backend: the current folder as its system shows it
+// (valid until the next call), and the call that sets the title.
+std::string_view ShownCurrentFolder();
+void SetWindowTitle(const char* title);
 
 // The folder title of the current folder.
 void ShowFolderTitle();
-// "TALMERK - " and a notice, until the next key.
-void ShowTitleNotice(const std::string& notice);
+// "TALMERK - " and a notice, its pieces one after another, until the next
+// key.
+void ShowTitleNotice(std::initializer_list<std::string_view> notice);
 // A key: a notice gives way to the folder title.
 void EndTitleNotice();
 // The slot folders may have changed: the folder title again, unless a

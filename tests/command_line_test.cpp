@@ -1,7 +1,7 @@
 // What the programs' messages make of the texts they quote: every control
 // character becomes escapes of its bytes, on every build; other characters
 // stay as they are.
-#include "app/command_line.h"
+#include "app/escaped_text.h"
 #include "tests/session.h"
 
 namespace {

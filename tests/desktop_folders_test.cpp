@@ -48,7 +48,7 @@ TEST_F(DesktopFolders, TheTitleNamesTheFolderAndSaysWhenItHoldsNoSaveFolders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder + " at home " + c.home);
     EXPECT_EQ(HomeShortened(c.folder, c.home.c_str()), c.shown);
-    EXPECT_EQ(HoldsSlotFolders(c.folder), c.holdsSlotFolders);
+    EXPECT_EQ(HoldsSlotFolders(c.folder.c_str()), c.holdsSlotFolders);
   }
   EXPECT_EQ(HomeShortened(Path("other"), nullptr), Path("other"));
 }

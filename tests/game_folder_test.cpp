@@ -2,6 +2,9 @@
 // slot file dropped on the window stands for, in the paths of each system.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,8 @@
 #include "platform/game_folder.h"
 
 namespace {
+
+using Char = std::filesystem::path::value_type;
 
 TEST(GameFolderOf, FoldersSlotFoldersAndSlotFiles) {
   const bool windows = std::filesystem::path::preferred_separator == L'\\';
@@ -57,11 +62,21 @@ TEST(GameFolderOf, FoldersSlotFoldersAndSlotFiles) {
   for (const Case& c : cases) {
     if (c.windowsOnly && !windows) continue;
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
-    std::filesystem::path folder;
-    ASSERT_EQ(GameFolderOf(c.path, c.isFolder, folder), c.folder != nullptr);
+    // In the system's own characters; the cases are plain ASCII.
+    const std::wstring wide(c.path);
+    const std::basic_string<Char> path(wide.begin(), wide.end());
+    Char folder[kFolderCapacity];
+    ASSERT_EQ(GameFolderOf(std::basic_string_view<Char>(path), c.isFolder, folder), c.folder != nullptr);
     if (!c.folder) continue;
-    EXPECT_EQ(folder.generic_wstring(), std::filesystem::path(c.folder).generic_wstring());
+    EXPECT_EQ(std::filesystem::path(folder).generic_wstring(), std::filesystem::path(c.folder).generic_wstring());
   }
+}
+
+TEST(GameFolderOf, AFolderTooLongForItsRoomIsNone) {
+  const std::basic_string<Char> path(kFolderCapacity, Char('x'));
+  Char folder[kFolderCapacity];
+  EXPECT_FALSE(GameFolderOf(std::basic_string_view<Char>(path), true, folder));
+  EXPECT_TRUE(GameFolderOf(std::basic_string_view<Char>(path).substr(0, kFolderCapacity - 1), true, folder));
 }
 
 #ifndef _WIN32
@@ -81,7 +96,7 @@ TEST(HoldsSlotFolders, AFolderThatCanBeEnteredButNotListed) {
   const pid_t child = fork();
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    _exit((HoldsSlotFolders(game) ? 0 : 1) | (HoldsSlotFolders(dir / "empty") ? 2 : 0));
+    _exit((HoldsSlotFolders(game.c_str()) ? 0 : 1) | (HoldsSlotFolders((dir / "empty").c_str()) ? 2 : 0));
   }
   int status = -1;
   waitpid(child, &status, 0);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -12,10 +13,25 @@
 #include "tests/session.h"
 
 namespace {
-std::filesystem::path settings;
+
+std::string settings;
+
+// Paths as UTF-8 text, and back, on every system.
+std::filesystem::path PathFromUtf8(const std::string& text) {
+  return std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size());
+}
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 }  // namespace
 
-std::filesystem::path SettingsFolder() { return settings; }
+bool SettingsFolder(char (&folder)[kFolderCapacity]) {
+  settings.copy(folder, sizeof folder - 1);
+  folder[std::min(settings.size(), sizeof folder - 1)] = '\0';
+  return !settings.empty();
+}
 
 namespace {
 
@@ -24,7 +40,7 @@ class KeptFolder : public ScratchGame {
   void SetUp() override {
     ScratchGame::SetUp();
     back = std::filesystem::current_path();
-    settings = PathFromUtf8(Path("settings/talmerk"));
+    settings = Path("settings/talmerk");
     std::filesystem::create_directories(PathFromUtf8(Path("game/GAME_3")));
     std::filesystem::create_directories(PathFromUtf8(Path("empty")));
   }

@@ -17,18 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The outermost window around window below the root: the frame.
-Window FrameOf(Display* x11, Window window) {
-  for (;;) {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(x11, window, &root, &parent, &children, &count)) return window;
-    if (children) XFree(children);
-    if (parent == root) return window;
-    window = parent;
-  }
-}
-
 // A private X server with openbox running on it. Slowed, the server and the
 // window manager share one processor with a CPU hog.
 struct ManagedScreen {
@@ -54,16 +42,7 @@ struct ManagedScreen {
     sched_setaffinity(0, sizeof all, &all);
     if (!x11) return false;
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    // The window manager is ready once it frames a window: a probe.
-    const Window probe = XCreateSimpleWindow(x11, DefaultRootWindow(x11), 0, 0, 10, 10, 0, 0, 0);
-    XMapWindow(x11, probe);
-    XFlush(x11);
-    bool framed = false;
-    for (const auto end = Clock::now() + 20s; !framed && Clock::now() < end; std::this_thread::sleep_for(10ms))
-      framed = FrameOf(x11, probe) != probe;
-    XDestroyWindow(x11, probe);
-    XFlush(x11);
-    return framed;
+    return AwaitWindowManager(x11);
   }
 
   ~ManagedScreen() {

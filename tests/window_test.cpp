@@ -169,6 +169,67 @@ TEST_F(RealWindow, KeysGiveTheSameReportAndPictureAsReplay) {
   EXPECT_TRUE(replayed == shown) << "the window differs from the replay's screenshot";
 }
 
+// A key sends only what it changed: the picture stays the replay's after the
+// window lost it under another window, took a new size, and went to full
+// screen and back (which takes a window manager), with keys between.
+TEST_F(RealWindow, ThePictureStaysWholeAfterExposuresResizesAndFullScreen) {
+  struct Manager {
+    pid_t pid = Spawn({"openbox"});
+    ~Manager() {
+      kill(pid, SIGTERM);
+      Wait(pid, 5s);
+    }
+  } manager;
+  ASSERT_TRUE(AwaitWindowManager(x11)) << "openbox did not come up";
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  std::string keys;
+  const auto press = [&](const char* key, const char* token, const char* code) {
+    EXPECT_EQ(Command({"xdotool", "key", key}), 0);
+    keys += std::string(" ") + token;
+    WaitForText(x11, window, 14, 60, code);
+  };
+  const auto expectReplay = [&](const char* after) {
+    SCOPED_TRACE(after);
+    ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", keys, "--screenshot", Path("replay.png")}), 0);
+    const std::vector<std::uint8_t> expected = ReadPngRgb(Path("replay.png"));
+    EXPECT_TRUE(WaitForPicture(window, 10s, [&](const std::vector<std::uint8_t>& rgb) { return rgb == expected; }) ==
+                expected)
+        << "the window differs from the replay's screenshot";
+  };
+  press("3", "3", "33");
+
+  // Covered by a white window that no window manager moves, while a key
+  // changes the picture.
+  XSetWindowAttributes unmanaged{};
+  unmanaged.override_redirect = True;
+  unmanaged.background_pixel = 0xFFFFFF;
+  const Window cover = XCreateWindow(x11, DefaultRootWindow(x11), 0, 0, 1600, 1000, 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &unmanaged);
+  XMapRaised(x11, cover);
+  XSync(x11, False);
+  EXPECT_EQ(Command({"xdotool", "key", "Right"}), 0);  // what it shows cannot be seen now
+  keys += " RIGHT";
+  XDestroyWindow(x11, cover);
+  XSync(x11, False);
+  press("Down", "DOWN", "50");
+  expectReplay("uncovered");
+
+  EXPECT_EQ(Command({"xdotool", "windowsize", "--sync", std::to_string(window), "1400", "800"}), 0);
+  press("Right", "RIGHT", "4D");
+  expectReplay("resized");
+
+  EXPECT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);
+  press("Left", "LEFT", "4B");
+  expectReplay("full screen");
+  EXPECT_EQ(Command({"xdotool", "key", "alt+Return"}), 0);
+  press("5", "5", "35");
+  expectReplay("back from full screen");
+
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
 TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
   pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);

@@ -65,6 +65,30 @@ pid_t StartXvfb(const std::string& screen) {
   return server;
 }
 
+Window FrameOf(Display* x11, Window window) {
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x11, window, &root, &parent, &children, &count)) return window;
+    if (children) XFree(children);
+    if (parent == root) return window;
+    window = parent;
+  }
+}
+
+bool AwaitWindowManager(Display* x11) {
+  // The window manager is ready once it frames a window: a probe.
+  const Window probe = XCreateSimpleWindow(x11, DefaultRootWindow(x11), 0, 0, 10, 10, 0, 0, 0);
+  XMapWindow(x11, probe);
+  XFlush(x11);
+  bool framed = false;
+  for (const auto end = Clock::now() + 20s; !framed && Clock::now() < end; std::this_thread::sleep_for(10ms))
+    framed = FrameOf(x11, probe) != probe;
+  XDestroyWindow(x11, probe);
+  XFlush(x11);
+  return framed;
+}
+
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory, const std::string& log,
             const std::function<void()>& prepare) {
   const pid_t pid = fork();

@@ -20,6 +20,12 @@ extern std::string displayName;
 // it does not come up.
 pid_t StartXvfb(const std::string& screen);
 
+// The outermost window around window below the root: the frame.
+Window FrameOf(Display* x11, Window window);
+// Waits until a window manager just started frames windows; false if it
+// does not come.
+bool AwaitWindowManager(Display* x11);
+
 // Starts argv in directory with the private display; output goes to log.
 // prepare runs in the child just before the program starts.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory = "",

@@ -1,10 +1,10 @@
-// The one system-specific step of the name lookup: reading a directory.
-// Linux hands over many entries per call with getdents64.
+// Reading a directory, for the name lookup and the slot folders: Linux hands
+// over many entries per call with getdents64.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/posix/dos_names.h"
+#include "platform/host_folders.h"
 
 namespace {
 alignas(8) char directoryEntries[32768];

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/host_folders.h"  // ScanDirectory
+
 inline constexpr std::size_t kHostPathSize = 256;
 
 // The exact host spelling of a DOS name: separators become '/', leading ones
@@ -19,8 +21,3 @@ bool SameIgnoringCase(const char* a, const char* b);
 // the exact spelling is missing. With keepMissingLast a missing last
 // component keeps its spelling (a file about to be created).
 bool FindHostPath(const char (&exact)[kHostPathSize], char (&found)[kHostPathSize], bool keepMissingLast);
-
-// Calls visit with the name of every entry of directory; stops early when
-// visit returns false. False if the directory cannot be read.
-using EntryVisitor = bool (*)(const char* name, void* context);
-bool ScanDirectory(const char* directory, EntryVisitor visit, void* context);

@@ -1,22 +1,22 @@
 // A folder or a slot file dropped on the window: the viewer starts again in
 // its game folder.
 #include <filesystem>
-#include <system_error>
 
 #include "platform/backend.h"
 #include "platform/game_folder.h"
+#include "platform/host_folders.h"
 #include "platform/sdl/sdl_backend.h"
 
 void OnDrop(const char* dropped) {
-  std::error_code error;
-  std::filesystem::path folder;
-  if (!GameFolderNamedBy(dropped, folder, error)) {
-    ShowTitleNotice(std::filesystem::path(dropped).filename().string() + " is no game folder");
+  static char folder[kFolderCapacity];
+  const char* why = nullptr;
+  if (!GameFolderNamedBy(dropped, folder, why)) {
+    ShowTitleNotice({std::filesystem::path(dropped).filename().string(), " is no game folder"});
     return;
   }
-  std::filesystem::current_path(folder, error);
-  if (error) {
-    ShowTitleNotice("cannot open " + folder.string() + ": " + error.message());
+  why = EnterFolder(folder);
+  if (why) {
+    ShowTitleNotice({"cannot open ", folder, ": ", why});
     return;
   }
   PushRestart();

@@ -7,11 +7,12 @@
 // surface as it likes; SDL_RENDER_DRIVER, and a high-density screen whose
 // window surface is smaller than the window in real pixels (the system would
 // blur it), get SDL's renderer.
-#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/backend.h"
 #include "platform/fitting.h"
+#include "platform/screen_changes.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -21,8 +22,7 @@ SDL_Renderer* renderer;  // null: the window surface
 SDL_Texture* texture;
 Uint32 argbPalette[16];
 
-// The framebuffer as last shown, and whether the window shows it.
-std::uint8_t shown[kScreenHeight][kScreenWidth];
+// Whether the window shows the picture, and at which size.
 bool shownWhole;
 int shownWidth, shownHeight;
 bool firstExposureDue = true;
@@ -58,38 +58,10 @@ bool SurfaceFits(SDL_Window* window) {
   return surface && surface->format->BytesPerPixel == 4 && surface->w >= realWidth && surface->h >= realHeight;
 }
 
-// The rows top to bottom - 1 and columns left to right - 1 of the framebuffer.
-struct Area {
-  int top, bottom, left, right;
-};
-constexpr Area kWholeScreen{0, kScreenHeight, 0, kScreenWidth};
+// A new size, or a window that lost its picture, is drawn whole.
+bool ShownWholeAt(int width, int height) { return shownWhole && width == shownWidth && height == shownHeight; }
 
-// What changed since the last present; false when nothing did.
-bool FindChange(Area& area) {
-  const std::uint8_t* source = ScreenPixels();
-  area = kWholeScreen;
-  while (area.top < area.bottom && std::memcmp(shown[area.top], source + area.top * kScreenWidth, kScreenWidth) == 0)
-    ++area.top;
-  if (area.top == area.bottom) return false;
-  while (std::memcmp(shown[area.bottom - 1], source + (area.bottom - 1) * kScreenWidth, kScreenWidth) == 0)
-    --area.bottom;
-  area.left = kScreenWidth;
-  area.right = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    const std::uint8_t* row = source + y * kScreenWidth;
-    int x = 0;
-    while (x < area.left && shown[y][x] == row[x]) ++x;
-    area.left = std::min(area.left, x);
-    int end = kScreenWidth;
-    while (end > area.right && shown[y][end - 1] == row[end - 1]) --end;
-    area.right = std::max(area.right, end);
-  }
-  return true;
-}
-
-void RememberShown(const Area& area, int width, int height) {
-  const std::uint8_t* source = ScreenPixels();
-  for (int y = area.top; y < area.bottom; ++y) std::memcpy(shown[y], source + y * kScreenWidth, kScreenWidth);
+void RememberShown(int width, int height) {
   shownWhole = true;
   shownWidth = width;
   shownHeight = height;
@@ -99,9 +71,7 @@ void PresentWithRenderer() {
   // The output size in real pixels, so high-density displays stay sharp.
   int width, height;
   if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
-  Area area = kWholeScreen;
-  const bool whole = !shownWhole || width != shownWidth || height != shownHeight;
-  if (!whole && !FindChange(area)) return;
+  if (TakeScreenChanges(!ShownWholeAt(width, height)).empty()) return;
   void* target;
   int pitch;
   if (SDL_LockTexture(texture, nullptr, &target, &pitch) == 0) {
@@ -117,24 +87,22 @@ void PresentWithRenderer() {
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &picture);
   SDL_RenderPresent(renderer);
-  RememberShown(kWholeScreen, width, height);
+  RememberShown(width, height);
 }
 
 // Draws an area of the framebuffer into the surface: each output pixel
 // written once, its colour straight from the colour index.
-void DrawScaled(SDL_Surface* surface, const SDL_Rect& picture, const Area& area) {
-  Uint32 colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
-  const int scale = picture.w / kScreenWidth;
+void DrawScaled(SDL_Surface* surface, const PictureRect& picture, const Uint32 (&colours)[16], const ScreenArea& area) {
+  const int scale = picture.scale;
   const std::uint8_t* source = ScreenPixels();
-  const std::size_t rowBytes = sizeof(Uint32) * static_cast<std::size_t>((area.right - area.left) * scale);
-  for (int y = area.top; y < area.bottom; ++y) {
+  const std::size_t rowBytes = sizeof(Uint32) * static_cast<std::size_t>(area.width * scale);
+  for (int y = area.y; y < area.y + area.height; ++y) {
     const std::uint8_t* from = source + y * kScreenWidth;
     auto* first = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
                                             (picture.y + y * scale) * surface->pitch) +
-                  picture.x + area.left * scale;
+                  picture.x + area.x * scale;
     Uint32* out = first;
-    for (int x = area.left; x < area.right; ++x) {
+    for (int x = area.x; x < area.x + area.width; ++x) {
       const Uint32 colour = colours[from[x] & 15];
       for (int i = 0; i < scale; ++i) *out++ = colour;
     }
@@ -144,32 +112,35 @@ void DrawScaled(SDL_Surface* surface, const SDL_Rect& picture, const Area& area)
 
 void PresentOnSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(shownIn);
-  if (!surface) return;
+  if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) return;
   // Only what changed since the last present is drawn and sent.
-  Area area = kWholeScreen;
-  const bool whole = !shownWhole || surface->w != shownWidth || surface->h != shownHeight;
-  if (!whole && !FindChange(area)) return;
-  const SDL_Rect picture = RectOf(PictureIn(surface->w, surface->h));
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const bool whole = !ShownWholeAt(surface->w, surface->h);
+  const std::span<const ScreenArea> changes = TakeScreenChanges(whole);
+  const PictureRect picture = PictureIn(surface->w, surface->h);
   if (whole) {
     // The border around the picture, so that no pixel is written twice.
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
     const SDL_Rect border[4] = {{0, 0, surface->w, picture.y},
-                                {0, picture.y + picture.h, surface->w, surface->h - picture.y - picture.h},
-                                {0, picture.y, picture.x, picture.h},
-                                {picture.x + picture.w, picture.y, surface->w - picture.x - picture.w, picture.h}};
+                                {0, picture.y + picture.height, surface->w, surface->h - picture.y - picture.height},
+                                {0, picture.y, picture.x, picture.height},
+                                {picture.x + picture.width, picture.y, surface->w - picture.x - picture.width, picture.height}};
     SDL_FillRects(surface, border, 4, black);
   }
-  DrawScaled(surface, picture, area);
+  Uint32 colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+  SDL_Rect sent[kMaxScreenChanges];
+  int count = 0;
+  for (const ScreenArea& area : changes) {
+    DrawScaled(surface, picture, colours, area);
+    sent[count++] = {picture.x + area.x * picture.scale, picture.y + area.y * picture.scale,
+                     area.width * picture.scale, area.height * picture.scale};
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  const int scale = picture.w / kScreenWidth;
-  const SDL_Rect changed{picture.x + area.left * scale, picture.y + area.top * scale,
-                         (area.right - area.left) * scale, (area.bottom - area.top) * scale};
   if (whole)
     SDL_UpdateWindowSurface(shownIn);
-  else
-    SDL_UpdateWindowSurfaceRects(shownIn, &changed, 1);
-  RememberShown(area, surface->w, surface->h);
+  else if (count > 0)
+    SDL_UpdateWindowSurfaceRects(shownIn, sent, count);
+  RememberShown(surface->w, surface->h);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 void SaveScreenshot() {
   const char* home = std::getenv("HOME");
   if (!home || home[0] != '/') {
-    ShowTitleNotice("screenshot not saved: HOME names no folder");
+    ShowTitleNotice({"screenshot not saved: HOME names no folder"});
     return;
   }
   const std::filesystem::path folder = PicturesFolder(home, std::getenv("XDG_CONFIG_HOME"));
@@ -23,10 +23,10 @@ void SaveScreenshot() {
   localtime_r(&now, &local);
   const std::vector<std::uint8_t> png = EncodeIndexedPng(ScreenPixels(), kScreenWidth, kScreenHeight);
   int error = 0;
-  std::string name;
+  char name[kScreenshotNameRoom];
   const Saved saved = SaveUnderFreeName(
       local,
-      [&](const std::string& tried) {
+      [&](const char* tried) {
         if (WriteNewPictureFile((folder / tried).c_str(), png)) return Saved::kYes;
         error = errno;
         return error == EEXIST ? Saved::kNameTaken : Saved::kFailed;
@@ -34,7 +34,7 @@ void SaveScreenshot() {
       name);
   const std::string shown = HomeShortened(folder / name, home);
   if (saved == Saved::kYes)
-    ShowTitleNotice("screenshot saved as " + shown);
+    ShowTitleNotice({"screenshot saved as ", shown});
   else
-    ShowTitleNotice("screenshot not saved: " + shown + ": " + std::strerror(error));
+    ShowTitleNotice({"screenshot not saved: ", shown, ": ", std::strerror(error)});
 }

@@ -1,13 +1,13 @@
 // The SDL2 window backend, for Linux desktops (X11 or Wayland).
 //
-// Implements: picture (the framebuffer in SDL's window surface, or through
-// its renderer; sdl_present.cpp), input (keys through SDL's key and text
-// events, with the X server's keymap for the number row, left clicks;
-// sdl_keyboard.cpp, x11_keymap.cpp, sdl_events.cpp), waiting (ReadInput
-// in SDL's event wait, and a load's wait for a save still being written;
-// sdl_events.cpp), watching (the Linux file services' inotify watch, which
-// a thread lets wake the wait; sdl_watch.cpp), drop (a
-// folder or slot file from a file manager; sdl_drop.cpp), screenshot
+// Implements: picture (the framebuffer in SDL's window surface, only the
+// rectangles that changed, or through its renderer; sdl_present.cpp), input
+// (keys through SDL's key and text events, with the X server's keymap for
+// the number row, left clicks; sdl_keyboard.cpp, x11_keymap.cpp,
+// sdl_events.cpp), waiting (ReadInput in SDL's event wait, and a load's wait
+// for a save still being written; sdl_events.cpp), watching (the Linux file
+// services' inotify watch, which a thread lets wake the wait; sdl_watch.cpp),
+// drop (a folder or slot file from a file manager; sdl_drop.cpp), screenshot
 // (PrintScreen into the pictures folder; sdl_screenshot.cpp), full screen
 // (Alt+Enter, over the desktop without a change of mode), title, the game
 // folder kept between runs (in ~/.config/talmerk; platform/kept_folder.cpp).
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/backend.h"
@@ -182,15 +183,21 @@ void OnFrameChange() {
   if (frame != fittedFrame) FitTo(frame);
 }
 
-std::string ShownCurrentFolder() {
+std::string_view ShownCurrentFolder() {
+  static std::string shown;
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return error ? "?" : HomeShortened(here, std::getenv("HOME"));
+  shown = error ? "?" : HomeShortened(here, std::getenv("HOME"));
+  return shown;
 }
 
-void SetWindowTitle(const std::string& title) { SDL_SetWindowTitle(window, title.c_str()); }
+void SetWindowTitle(const char* title) { SDL_SetWindowTitle(window, title); }
 
-std::filesystem::path SettingsFolder() {
+bool SettingsFolder(char (&folder)[kFolderCapacity]) {
   const std::filesystem::path config = ConfigFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
-  return config.empty() ? config : config / "talmerk";
+  const std::string settings = (config / "talmerk").string();
+  if (config.empty() || settings.size() >= sizeof folder) return false;
+  settings.copy(folder, settings.size());
+  folder[settings.size()] = '\0';
+  return true;
 }

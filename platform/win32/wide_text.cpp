@@ -1,27 +1,33 @@
 #include "platform/win32/wide_text.h"
 
-#include <windows.h>
+#include "platform/fixed_text.h"
 
-std::string Utf8FromWide(std::wstring_view text) {
-  const int length = static_cast<int>(text.size());
-  std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
-  return utf8;
+std::size_t Utf8FromWide(std::wstring_view text, std::span<char> room) {
+  const int made = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), room.data(),
+                                       static_cast<int>(room.size()) - 1, nullptr, nullptr);
+  const std::size_t length = text.empty() || made <= 0 ? 0 : static_cast<std::size_t>(made);
+  room[length] = '\0';
+  return length;
 }
 
-std::wstring WideFromUtf8(std::string_view text) {
-  const int length = static_cast<int>(text.size());
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), static_cast<int>(wide.size()));
-  return wide;
+std::size_t WideFromUtf8(std::string_view text, std::span<wchar_t> room) {
+  const int made = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), room.data(),
+                                       static_cast<int>(room.size()) - 1);
+  const std::size_t length = text.empty() || made <= 0 ? 0 : static_cast<std::size_t>(made);
+  room[length] = L'\0';
+  return length;
 }
 
-std::string SystemErrorText(DWORD error) {
+const char* SystemErrorText(DWORD error) {
+  static FixedText<char, 1024> text;
   wchar_t why[256];
-  if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, why,
-                      sizeof why / sizeof *why, nullptr))
-    return "error " + std::to_string(error);
-  std::wstring_view text(why);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.')) text.remove_suffix(1);
-  return Utf8FromWide(text);
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, why,
+                                sizeof why / sizeof *why, nullptr);
+  while (length > 0 && (why[length - 1] == L'\r' || why[length - 1] == L'\n' || why[length - 1] == L'.')) --length;
+  text.Clear();
+  if (length == 0)
+    (text << "error ").Number(error);
+  else
+    text.length = Utf8FromWide(std::wstring_view(why, length), text.text);
+  return text.text;
 }

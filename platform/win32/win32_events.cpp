@@ -3,9 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <filesystem>
-#include <string>
-
 #include "platform/backend.h"
 #include "platform/game_folder.h"
 #include "platform/pc_keys.h"
@@ -18,11 +15,15 @@ namespace {
 void OnDrop(HDROP drop) {
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    std::wstring path(DragQueryFileW(drop, i, nullptr, 0), L'\0');
-    DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
-    std::filesystem::path folder;
-    std::error_code error;
-    if (!GameFolderNamedBy(path, folder, error) || !SetCurrentDirectoryW(folder.c_str())) continue;
+    static wchar_t path[kFolderCapacity], folder[kFolderCapacity];
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0 || length >= kFolderCapacity) continue;
+    DragQueryFileW(drop, i, path, kFolderCapacity);
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        !GameFolderOf(std::wstring_view(path, length), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, folder) ||
+        !SetCurrentDirectoryW(folder))
+      continue;
     StopWatching();  // the viewer sets its watches again, in the new folder
     PushRestart();
     break;

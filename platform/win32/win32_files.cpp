@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <string>
 
 #include "platform/file_backend.h"
 #include "platform/win32/wide_text.h"
@@ -153,9 +152,7 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
 }
 
 const char* WhyCreateFailed() {
-  static std::string why;
-  why = createError == kLinkRefused ? kLinkNotFollowed : SystemErrorText(createError);
-  return why.c_str();
+  return createError == kLinkRefused ? kLinkNotFollowed : SystemErrorText(createError);
 }
 
 bool FileExists(std::span<const char> name) {

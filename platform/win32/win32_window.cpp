@@ -1,29 +1,31 @@
 // The Win32 window backend.
 //
 // Implements: picture (an 8-bit device-independent bitmap with the 16
-// colours, stretched by the system), input (keys from the key and character
-// messages, left clicks; win32_keyboard.cpp), waiting (ReadInput in the
-// message loop; win32_events.cpp), watching (a thread on the folders on the
-// way of each watched file, and a load's wait for a save still being written
-// or held by the game; win32_watch.cpp), drop (WM_DROPFILES;
-// win32_events.cpp), screenshot (PrintScreen into Pictures;
-// win32_screenshot.cpp), full screen (Alt+Enter, a borderless window over the
-// monitor), title, the game folder kept between runs (in
-// %APPDATA%\TALMERK; platform/kept_folder.cpp).
+// colours, stretched by the system; a key paints only the rectangles it
+// changed), input (keys from the key and character messages, left clicks;
+// win32_keyboard.cpp), waiting (ReadInput in the message loop;
+// win32_events.cpp), watching (a thread on the folders on the way of each
+// watched file, and a load's wait for a save still being written or held by
+// the game; win32_watch.cpp), drop (WM_DROPFILES; win32_events.cpp),
+// screenshot (PrintScreen into Pictures; win32_screenshot.cpp), full screen
+// (Alt+Enter, a borderless window over the monitor), title, the game folder
+// kept between runs (in %APPDATA%\TALMERK; platform/kept_folder.cpp).
 //
 // This file: the window, scaled by the largest whole factor that fits, with
 // square pixels, centred on black; full screen; the title; the settings
 // folder.
 #include <windows.h>
-#include <knownfolders.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/fitting.h"
+#include "platform/host_folders.h"
 #include "platform/kept_folder.h"
 #include "platform/pc_keys.h"
+#include "platform/screen_changes.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"
@@ -32,8 +34,13 @@ namespace {
 
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr wchar_t kClassName[] = L"TALMERK";
+// The known folder of the user's roaming application data.
+constexpr GUID kRoamingAppDataFolder = {0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
+// The longest title: a folder as long as Windows takes, and a notice.
+constexpr std::size_t kTitleRoom = kFolderCapacity + 1024;
 
 HWND window;
+bool painted;  // the first paint shows the window whole
 bool fullscreen;
 WINDOWPLACEMENT windowed;
 
@@ -66,6 +73,23 @@ void FitWorkArea() {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+PictureRect ClientPicture() {
+  RECT client;
+  GetClientRect(window, &client);
+  return PictureIn(client.right, client.bottom);
+}
+
+// An area of the framebuffer into the window: its rows as a bitmap of their
+// own, so that the source rectangle's rows need no counting from the bottom.
+void PaintArea(HDC dc, const PictureRect& picture, const ScreenArea& area) {
+  bitmap.header.biHeight = -area.height;
+  const int scale = picture.scale;
+  StretchDIBits(dc, picture.x + area.x * scale, picture.y + area.y * scale, area.width * scale, area.height * scale,
+                area.x, 0, area.width, area.height, ScreenPixels() + area.y * kScreenWidth,
+                reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// The whole window: the picture and the black border around it.
 void Paint(HDC dc) {
   RECT client;
   GetClientRect(window, &client);
@@ -79,16 +103,13 @@ void Paint(HDC dc) {
                          {right, top, width, bottom}};
   for (const RECT& part : border)
     if (part.right > part.left && part.bottom > part.top) FillRect(dc, &part, black);
-  StretchDIBits(dc, left, top, picture.width, picture.height, 0, 0, kScreenWidth, kScreenHeight,
-                ScreenPixels(), reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
+  for (const ScreenArea& area : TakeScreenChanges(true)) PaintArea(dc, picture, area);
 }
 
 // Window pixel to screen pixel through the scale and the border; false on
 // the border.
 bool ScreenPoint(int x, int y, int& screenX, int& screenY) {
-  RECT client;
-  GetClientRect(window, &client);
-  return ScreenPixelAt(PictureIn(client.right, client.bottom), x, y, screenX, screenY);
+  return ScreenPixelAt(ClientPicture(), x, y, screenX, screenY);
 }
 
 }  // namespace
@@ -106,10 +127,10 @@ bool OpenWindow() {
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassExW(&windowClass)) return false;
-  window = CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, L"TALMERK", kWindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+  window = CreateWindowExW(0, kClassName, L"TALMERK", kWindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                            kScreenWidth, kScreenHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return false;
-  bitmap.header = {sizeof(BITMAPINFOHEADER), kScreenWidth, -kScreenHeight, 1, 8, BI_RGB, 0, 0, 0, 16, 16};
+  bitmap.header = {sizeof(BITMAPINFOHEADER), kScreenWidth, 0, 1, 8, BI_RGB, 0, 0, 0, 16, 16};
   for (int i = 0; i < 16; ++i) bitmap.colours[i] = {kPalette[i].b, kPalette[i].g, kPalette[i].r, 0};
   FitWorkArea();
   ShowWindow(window, SW_SHOWNORMAL);
@@ -130,9 +151,11 @@ void LeaveGraphics() {
 }
 
 void PresentScreen() {
-  if (!window) return;
+  if (!window || !painted) return;
+  // Only what changed since the last paint, which shows it whole.
   const HDC dc = GetDC(window);
-  Paint(dc);
+  const PictureRect picture = ClientPicture();
+  for (const ScreenArea& area : TakeScreenChanges(false)) PaintArea(dc, picture, area);
   ReleaseDC(window, dc);
 }
 
@@ -163,6 +186,10 @@ bool OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
       PAINTSTRUCT paint;
       Paint(BeginPaint(window, &paint));
       EndPaint(window, &paint);
+      // Drops are taken from the first picture on: under Wine, taking them
+      // makes the first picture come about 7 % later.
+      if (!painted) SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
+      painted = true;
       return true;
     }
     case WM_ERASEBKGND:
@@ -196,20 +223,25 @@ bool OnWindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
   }
 }
 
-std::string ShownCurrentFolder() {
+std::string_view ShownCurrentFolder() {
   // As long as it is: a folder given as a \\?\ path may pass MAX_PATH.
-  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
-  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
-  return length == 0 || length >= folder.size() ? std::string() : Utf8FromWide(std::wstring_view(folder.data(), length));
+  static char shown[kFolderCapacity];
+  return CurrentFolder(shown) ? shown : "";
 }
 
-void SetWindowTitle(const std::string& title) { SetWindowTextW(window, WideFromUtf8(title).c_str()); }
+void SetWindowTitle(const char* title) {
+  static wchar_t wide[kTitleRoom];
+  WideFromUtf8(title, wide);
+  SetWindowTextW(window, wide);
+}
 
-std::filesystem::path SettingsFolder() {
+bool SettingsFolder(char (&folder)[kFolderCapacity]) {
+  constexpr char kOwn[] = "\\TALMERK";
   wchar_t* roaming = nullptr;
-  std::filesystem::path folder;
-  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming) == S_OK)
-    folder = std::filesystem::path(roaming) / L"TALMERK";
+  std::size_t length = 0;
+  if (SHGetKnownFolderPath(kRoamingAppDataFolder, 0, nullptr, &roaming) == S_OK) length = Utf8FromWide(roaming, folder);
   CoTaskMemFree(roaming);
-  return folder;
+  if (length == 0 || length + sizeof kOwn > sizeof folder) return false;
+  std::memcpy(folder + length, kOwn, sizeof kOwn);
+  return true;
 }
