@@ -379,7 +379,7 @@ TEST_P(OnEachMachine, TheSceneEqualsTheArrays) {
 INSTANTIATE_TEST_SUITE_P(DosBox, OnEachMachine, ::testing::Values("ega", "svga_s3"));
 
 // A save the game writes, here from the host, is on the screen without a
-// key: the selected slot's units, and another slot's date in the list.
+// key: the selected slot's units, and a save into another slot followed.
 TEST_F(DosBox, ASaveWhileItRunsIsShownWithoutAKey) {
   UseDemo();
   Start("TALMERK", "svga_s3");
@@ -391,10 +391,11 @@ TEST_F(DosBox, ASaveWhileItRunsIsShownWithoutAKey) {
   expected = Replay("");
   EXPECT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0) << "the selected slot";
 
+  // A save into another slot is followed: that slot is selected and loaded.
   WriteFile("GAME_4/TALMERK.DAT", Record(5, 5, 0, 1, 3));
   ASSERT_TRUE(SetModified(Path("GAME_4/TALMERK.DAT"), 2002, 3, 4, 5, 6, 7));
-  expected = Replay("");
-  EXPECT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0) << "another slot's date";
+  expected = Replay("CHANGED:4");
+  EXPECT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0) << "another slot's save";
 }
 
 // DOS may give a .COM program less than its 64 KB segment and still put
