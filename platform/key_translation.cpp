@@ -185,6 +185,10 @@ bool NextCharacter(const char*& text, char32_t& character) {
   if (lead == 0) return false;
   int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
   if (extra < 0) return false;
+  // The least character each length may carry: a smaller one is an
+  // overlong form, not UTF-8.
+  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  const char32_t least = kLeast[extra];
   character = extra == 0 ? lead : lead & (0x3F >> extra);
   ++text;
   for (; extra > 0; --extra, ++text) {
@@ -192,7 +196,8 @@ bool NextCharacter(const char*& text, char32_t& character) {
     if ((next & 0xC0) != 0x80) return false;
     character = character << 6 | (next & 0x3F);
   }
-  return true;
+  // Surrogates and values past U+10FFFF are no characters either.
+  return character >= least && character <= 0x10FFFF && (character < 0xD800 || character > 0xDFFF);
 }
 
 }  // namespace
