@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/file_backend.h"
 #include "platform/files.h"
 #include "tests/session.h"
 
@@ -261,6 +262,31 @@ TEST_F(FileServices, StampsAreTheLocalTimeOfTheInstantInTheFatRange) {
   EXPECT_FALSE(FileStamp(kNoFile, untouched));
   EXPECT_EQ(untouched.day, 3);
 }
+
+#ifndef _WIN32  // a Linux file system may hold any 64-bit time
+// Times billions of years off still give a stamp at the end of the range
+// they lie beyond, or none where the system has no year for them.
+TEST(FileTimes, TimesFarBeyondTheRangeStampItsEnds) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct Case {
+    std::int64_t seconds;
+    bool stamped;
+    StampRecord stamp;
+  } cases[] = {
+      {67768007771952000, true, {207, 12, 31, 23, 59, 29}},  // the year 2147484647
+      {-67768016992128000, true, {80, 1, 1, 0, 0, 0}},       // the year -2147481000
+      {INT64_MAX, false, {1, 2, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    StampRecord stamp{1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(FileTimeStamp(c.seconds, stamp), c.stamped);
+    EXPECT_EQ(std::memcmp(&stamp, &c.stamp, sizeof stamp), 0)
+        << int(stamp.yearSince1900) << " " << int(stamp.month) << " " << int(stamp.day);
+  }
+}
+#endif
 
 TEST(Texts, NumToTextDigitsAndCapacity) {
   struct Case {
