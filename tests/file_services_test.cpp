@@ -13,6 +13,7 @@
 
 #include "platform/file_backend.h"
 #include "platform/files.h"
+#include "tests/name_cases.h"
 #include "tests/session.h"
 
 namespace {
@@ -70,43 +71,10 @@ TEST_F(FileServices, LargeFileReadsAcrossBufferRefills) {
 
 #ifndef _WIN32  // a host with case-sensitive names, FIFOs, symbolic links and /dev
 TEST_F(FileServices, NamesResolveExactFirstThenIgnoringCase) {
-  std::filesystem::create_directories(Path("game_1"));
-  std::filesystem::create_directories(Path("Game_1"));
-  WriteFile("game_1/talmerk.dat", {'l'});
-  WriteFile("Game_1/TalMerk.dat", {'m'});
-  std::filesystem::create_directories(Path("GAME_2"));
-  WriteFile("GAME_2/TALMERK.DAT", {'e'});
-  WriteFile("GAME_2/talmerk.dat", {'x'});
-
-  struct Case {
-    const char* name;
-    char content;  // 0: cannot be opened
-  } cases[] = {
-      {".\\GAME_1\\TALMERK.DAT", 'm'},  // "Game_1" sorts before "game_1"
-      {"GAME_1/talmerk.dat", 'm'},
-      {".\\game_1\\talmerk.dat", 'l'},  // exact spelling wins
-      {".\\GAME_2\\TALMERK.DAT", 'e'},
-      {".\\game_2\\talmerk.dat", 'x'},
-      {".\\GAME_2\\Talmerk.Dat", 'e'},  // "TALMERK.DAT" sorts before "talmerk.dat"
-      {".\\GAME_3\\TALMERK.DAT", 0},
-      {".\\GAME_2", 0},  // a directory is not opened
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const FileHandle handle = OpenRead(DosName(c.name));
-    if (c.content == 0) {
-      EXPECT_EQ(handle, kNoFile);
-      continue;
-    }
-    std::uint8_t byte = 0;
-    EXPECT_EQ(RdBin(handle, std::span(&byte, 1), 1), 1);
-    EXPECT_EQ(byte, c.content);
-    Close(handle);
-  }
-  EXPECT_TRUE(FileExists(".\\game_2"));
-  EXPECT_TRUE(FileExists(".\\GAME_1\\talMERK.dat"));
-  EXPECT_FALSE(FileExists(".\\GAME_1\\TALMERK.TXT"));
-  EXPECT_FALSE(FileExists(".\\GAME_9\\TALMERK.DAT"));
+  for (const char* folder : name_cases::kFolders) std::filesystem::create_directories(Path(folder));
+  for (const name_cases::File& file : name_cases::kFiles)
+    WriteFile(file.path, {static_cast<std::uint8_t>(file.content)});
+  name_cases::ExpectNamesResolve();
 }
 
 TEST_F(FileServices, SpecialFilesAreNeverOpenedForReading) {
