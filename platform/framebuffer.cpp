@@ -29,15 +29,31 @@ void NextRow() {
     ++textRow;
 }
 
+// A glyph row's eight pixels as byte masks, 0xFF where its bit is set (bit
+// 7 the leftmost): every screen draws a thousand glyphs or more, and a row
+// goes out in one store.
+static_assert(kGlyphWidth == 8);
+struct RowMasks {
+  std::uint8_t pixels[256][kGlyphWidth];
+};
+constexpr RowMasks kRowMasks = [] {
+  RowMasks masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int x = 0; x < kGlyphWidth; ++x) masks.pixels[bits][x] = (bits & (0x80 >> x)) ? 0xFF : 0;
+  return masks;
+}();
+
 void DrawGlyph(unsigned char code) {
   if (textRow < 1 || textRow > kTextRows || textColumn < 1 || textColumn > kTextColumns) return;
   const int left = (textColumn - 1) * kGlyphWidth;
   const int top = (textRow - 1) * kGlyphHeight;
+  std::uint64_t colour;
+  std::memset(&colour, textColour, sizeof colour);
   for (int y = 0; y < kGlyphHeight; ++y) {
-    const std::uint8_t bits = kGlyphs[code][y];
-    std::uint8_t* pixel = &screen[top + y][left];
-    for (int x = 0; x < kGlyphWidth; ++x)
-      pixel[x] = (bits & (0x80 >> x)) ? textColour : 0;
+    std::uint64_t row;
+    std::memcpy(&row, kRowMasks.pixels[kGlyphs[code][y]], sizeof row);
+    row &= colour;
+    std::memcpy(&screen[top + y][left], &row, sizeof row);
   }
 }
 
