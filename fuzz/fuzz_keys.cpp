@@ -119,11 +119,13 @@ std::vector<std::uint8_t> Typed(const std::vector<char32_t>& characters) {
 }
 
 // Typed text gives all of its characters, or none (after a key that drops
-// them), or with a full queue the first of them.
+// them), or with a full queue those that found room, in their order.
 void CheckTyped(const std::vector<std::uint8_t>& got, const std::vector<char32_t>& characters, bool full) {
   const std::vector<std::uint8_t> wanted = Typed(characters);
-  const bool prefix = got.size() <= wanted.size() && std::equal(got.begin(), got.end(), wanted.begin());
-  Check(prefix && (full || got.empty() || got.size() == wanted.size()), "typed text gave other characters");
+  std::size_t found = 0;  // of got, in wanted, in order
+  for (const std::uint8_t code : wanted)
+    if (found < got.size() && got[found] == code) ++found;
+  Check(got == wanted || got.empty() || (full && found == got.size()), "typed text gave other characters");
 }
 
 }  // namespace

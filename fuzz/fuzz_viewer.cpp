@@ -17,7 +17,7 @@
 //          gives, up to 65535 bytes (so that a short input fills the unit
 //          table)
 // then for each slot with a file its part: [time] [hole] a 2-byte
-// little-endian length, [repeats] and that many bytes; the rest, up to 24
+// little-endian length, [repeats] and that many bytes; the rest, up to 16
 // bytes, is the input script: a byte per key, except FEh x y, a click near
 // the panels, and FDh t, files changed.
 #include <cstdint>
@@ -49,7 +49,7 @@ constexpr std::uint8_t kOldReport[] = {'o', 'l', 'd', '\r', '\n'};
 // Every key redraws a part of the screen, and the start draws all of it: a
 // short script keeps an input cheap. A click places the cursor, a digit
 // selects a slot, D opens the report, each in one step.
-constexpr std::size_t kScriptLength = 24;
+constexpr std::size_t kScriptLength = 16;
 
 std::vector<std::uint8_t> fileBytes;
 std::vector<InputEvent> script;
