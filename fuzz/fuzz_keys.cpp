@@ -12,6 +12,7 @@
 // 0: the scan code (bit 7 the E0h flag) and the unshifted character, 2
 // bytes; 1: the usage and the character with Shift, 2 bytes; 2: the
 // character, 3 bytes; 3: a length, and up to 31 bytes of text.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +46,8 @@ void Check(bool holds, const char* what) {
 }
 
 // The codes of the keys in the queue past the first skip events: a
-// character, or 0 and a scan code, which counts as E0h (the only character
-// given so).
+// character, or 0 and a scan code, which counts as E0h (of the characters
+// typed, the one given so).
 std::vector<std::uint8_t> TakeKeys(unsigned skip) {
   std::vector<std::uint8_t> codes;
   bool extended = false;

@@ -20,6 +20,7 @@
 // little-endian length, [repeats] and that many bytes; the rest, up to 16
 // bytes, is the input script: a byte per key, except FEh x y, a click near
 // the panels, and FDh t, files changed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
