@@ -10,6 +10,20 @@ namespace {
 
 std::uint8_t screen[kScreenHeight][kScreenWidth];
 
+// A glyph row's eight pixels as byte masks, 0xFF where its bit is set (bit
+// 7 the leftmost): every screen draws a thousand glyphs or more, and a row
+// goes out in one store.
+static_assert(kGlyphWidth == 8);
+struct RowMasks {
+  std::uint8_t pixels[256][kGlyphWidth];
+};
+constexpr RowMasks kRowMasks = [] {
+  RowMasks masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int x = 0; x < kGlyphWidth; ++x) masks.pixels[bits][x] = (bits & (0x80 >> x)) ? 0xFF : 0;
+  return masks;
+}();
+
 }  // namespace
 
 const std::uint8_t* ScreenPixels() { return &screen[0][0]; }
@@ -21,8 +35,12 @@ void RasterSpan(int y, int left, int right, std::uint8_t colour) {
 }
 
 void RasterGlyphRow(int x, int y, std::uint8_t bits, std::uint8_t colour) {
-  std::uint8_t* pixel = &screen[y][x];
-  for (int i = 0; i < kGlyphWidth; ++i) pixel[i] = (bits & (0x80 >> i)) ? colour : 0;
+  std::uint64_t row;
+  std::uint64_t colours;
+  std::memcpy(&row, kRowMasks.pixels[bits], sizeof row);
+  std::memset(&colours, colour, sizeof colours);
+  row &= colours;
+  std::memcpy(&screen[y][x], &row, sizeof row);
 }
 
 void RasterScrollUp(int rows) {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/file_backend.h"
 #include "platform/files.h"
+#include "tests/name_cases.h"
 #include "tests/session.h"
 
 namespace {
@@ -69,43 +71,10 @@ TEST_F(FileServices, LargeFileReadsAcrossBufferRefills) {
 
 #ifndef _WIN32  // a host with case-sensitive names, FIFOs, symbolic links and /dev
 TEST_F(FileServices, NamesResolveExactFirstThenIgnoringCase) {
-  std::filesystem::create_directories(Path("game_1"));
-  std::filesystem::create_directories(Path("Game_1"));
-  WriteFile("game_1/talmerk.dat", {'l'});
-  WriteFile("Game_1/TalMerk.dat", {'m'});
-  std::filesystem::create_directories(Path("GAME_2"));
-  WriteFile("GAME_2/TALMERK.DAT", {'e'});
-  WriteFile("GAME_2/talmerk.dat", {'x'});
-
-  struct Case {
-    const char* name;
-    char content;  // 0: cannot be opened
-  } cases[] = {
-      {".\\GAME_1\\TALMERK.DAT", 'm'},  // "Game_1" sorts before "game_1"
-      {"GAME_1/talmerk.dat", 'm'},
-      {".\\game_1\\talmerk.dat", 'l'},  // exact spelling wins
-      {".\\GAME_2\\TALMERK.DAT", 'e'},
-      {".\\game_2\\talmerk.dat", 'x'},
-      {".\\GAME_2\\Talmerk.Dat", 'e'},  // "TALMERK.DAT" sorts before "talmerk.dat"
-      {".\\GAME_3\\TALMERK.DAT", 0},
-      {".\\GAME_2", 0},  // a directory is not opened
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const FileHandle handle = OpenRead(DosName(c.name));
-    if (c.content == 0) {
-      EXPECT_EQ(handle, kNoFile);
-      continue;
-    }
-    std::uint8_t byte = 0;
-    EXPECT_EQ(RdBin(handle, std::span(&byte, 1), 1), 1);
-    EXPECT_EQ(byte, c.content);
-    Close(handle);
-  }
-  EXPECT_TRUE(FileExists(".\\game_2"));
-  EXPECT_TRUE(FileExists(".\\GAME_1\\talMERK.dat"));
-  EXPECT_FALSE(FileExists(".\\GAME_1\\TALMERK.TXT"));
-  EXPECT_FALSE(FileExists(".\\GAME_9\\TALMERK.DAT"));
+  for (const char* folder : name_cases::kFolders) std::filesystem::create_directories(Path(folder));
+  for (const name_cases::File& file : name_cases::kFiles)
+    WriteFile(file.path, {static_cast<std::uint8_t>(file.content)});
+  name_cases::ExpectNamesResolve();
 }
 
 TEST_F(FileServices, SpecialFilesAreNeverOpenedForReading) {
@@ -263,6 +232,31 @@ TEST_F(FileServices, StampsAreTheLocalTimeOfTheInstantInTheFatRange) {
   EXPECT_FALSE(FileStamp(kNoFile, untouched));
   EXPECT_EQ(untouched.day, 3);
 }
+
+#ifndef _WIN32  // a Linux file system may hold any 64-bit time
+// Times billions of years off still give a stamp at the end of the range
+// they lie beyond, or none where the system has no year for them.
+TEST(FileTimes, TimesFarBeyondTheRangeStampItsEnds) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct Case {
+    std::int64_t seconds;
+    bool stamped;
+    StampRecord stamp;
+  } cases[] = {
+      {67768007771952000, true, {207, 12, 31, 23, 59, 29}},  // the year 2147484647
+      {-67768016992128000, true, {80, 1, 1, 0, 0, 0}},       // the year -2147481000
+      {INT64_MAX, false, {1, 2, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    StampRecord stamp{1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(FileTimeStamp(c.seconds, stamp), c.stamped);
+    EXPECT_EQ(std::memcmp(&stamp, &c.stamp, sizeof stamp), 0)
+        << int(stamp.yearSince1900) << " " << int(stamp.month) << " " << int(stamp.day);
+  }
+}
+#endif
 
 TEST(Texts, NumToTextDigitsAndCapacity) {
   struct Case {

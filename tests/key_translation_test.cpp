@@ -153,11 +153,17 @@ TEST(KeyTranslation, TextIsDroppedOnlyUpToTheNextKeyPress) {
   EXPECT_FALSE(TranslateKeyDown(PcKeyAtUsage(225), kShift, 0));  // left Shift
   EXPECT_TRUE(TypeText("B"));
   EXPECT_EQ(Queued(), (std::vector<std::uint8_t>{0x01, 0x42}));
-  // A malformed sequence ends the text.
-  ClearInput();
-  TranslateKeyDown(nullptr, kNone, 0);
-  EXPECT_TRUE(TypeText("a\xC3(b"));
-  EXPECT_EQ(Queued(), std::vector<std::uint8_t>{0x61});
+  // A malformed sequence ends the text: a broken one, an overlong form (of
+  // 'A', of 's'), a surrogate, a value past U+10FFFF.
+  for (const char* text : {"a\xC3(b", "a\xC1\x81", "a\xE0\x81\xB3", "a\xED\xA0\x80", "a\xF4\x90\x80\x80"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    ClearInput();
+    TranslateKeyDown(nullptr, kNone, 0);
+    EXPECT_TRUE(TypeText(text));
+    EXPECT_EQ(Queued(), std::vector<std::uint8_t>{0x61});
+    char32_t single;
+    EXPECT_FALSE(SingleCharacter(text + 1, single));
+  }
 }
 
 TEST(KeyTranslation, EachSystemsNameOfAPlaceFindsTheSameKey) {

@@ -4,14 +4,10 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-constexpr std::size_t kNameLimit = 64;  // DOS uses at most this much of a name
-
 
 // What the last scans of a few directories found, so that a crowded folder
 // is read once and not on every lookup. An entry holds while the directory's
@@ -23,8 +19,8 @@ constexpr int kPoolNames = 64;         // per directory: every short entry, when
 constexpr std::size_t kShortName = 12;  // a DOS name: eight, a dot and three
 
 struct WantedName {
-  char name[kNameLimit + 1];  // as asked
-  char match[kNameLimit + 1];
+  char name[kDosNameLimit + 1];  // as asked
+  char match[kDosNameLimit + 1];
   bool found;
 };
 
@@ -48,14 +44,6 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Of two candidate spellings of wanted, the exact one, else the first by bytes.
-bool Better(const char* candidate, const char* wanted, const char* best, bool haveBest) {
-  if (!SameIgnoringCase(candidate, wanted)) return false;
-  if (!haveBest) return true;
-  if (std::strcmp(best, wanted) == 0) return false;
-  return std::strcmp(candidate, wanted) == 0 || std::strcmp(candidate, best) < 0;
-}
-
 bool Remember(const char* entryName, void* context) {
   CachedDirectory& directory = *static_cast<CachedDirectory*>(context);
   const std::size_t length = std::strlen(entryName);
@@ -65,10 +53,10 @@ bool Remember(const char* entryName, void* context) {
     else
       directory.poolComplete = false;
   }
-  if (length > kNameLimit) return true;
+  if (length > kDosNameLimit) return true;
   for (int i = 0; i < directory.wantedCount; ++i) {
     WantedName& wanted = directory.wanted[i];
-    if (!Better(entryName, wanted.name, wanted.match, wanted.found)) continue;
+    if (!BetterSpelling(entryName, wanted.name, wanted.match, wanted.found)) continue;
     std::memcpy(wanted.match, entryName, length + 1);
     wanted.found = true;
   }
@@ -131,7 +119,7 @@ CachedDirectory& PlaceFor(const char* path, const struct stat& status) {
 // Looks for component in directory; writes the spelling found into match.
 bool FindEntry(const char* directoryPath, const char* component, char* match, std::size_t room) {
   const std::size_t length = std::strlen(component);
-  if (length > kNameLimit || length >= room) return false;
+  if (length > kDosNameLimit || length >= room) return false;
   struct stat status;
   if (stat(directoryPath, &status) != 0) return false;
   CachedDirectory& directory = PlaceFor(directoryPath, status);
@@ -145,7 +133,7 @@ bool FindEntry(const char* directoryPath, const char* component, char* match, st
     // All short entries are known: the answer is among them or nowhere.
     bool found = false;
     for (int i = 0; i < directory.poolCount; ++i)
-      if (Better(directory.pool[i], component, match, found)) {
+      if (BetterSpelling(directory.pool[i], component, match, found)) {
         std::strcpy(match, directory.pool[i]);
         found = true;
       }
@@ -172,43 +160,6 @@ bool FindEntry(const char* directoryPath, const char* component, char* match, st
   return wanted->found;
 }
 }  // namespace
-
-bool SameIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
-bool ExactHostPath(std::span<const char> name, char (&path)[kHostPathSize]) {
-  std::size_t length = 0;
-  const std::size_t limit = std::min(name.size(), kNameLimit);
-  std::size_t i = 0;
-  while (i < limit && name[i] != '\0') {
-    if (name[i] == '\\' || name[i] == '/') {
-      ++i;
-      continue;
-    }
-    std::size_t componentEnd = i;
-    while (componentEnd < limit && name[componentEnd] != '\0' && name[componentEnd] != '\\' &&
-           name[componentEnd] != '/')
-      ++componentEnd;
-    const bool dot = componentEnd - i == 1 && name[i] == '.';
-    if (!dot) {
-      if (length + (componentEnd - i) + 2 > kHostPathSize) return false;
-      if (length > 0) path[length++] = '/';
-      std::memcpy(path + length, name.data() + i, componentEnd - i);
-      length += componentEnd - i;
-    }
-    i = componentEnd;
-  }
-  if (length == 0) path[length++] = '.';
-  path[length] = '\0';
-  return true;
-}
 
 bool FindHostPath(const char (&exact)[kHostPathSize], char (&found)[kHostPathSize], bool keepMissingLast) {
   std::size_t length = 0;

@@ -4,6 +4,8 @@
 
 #include <time.h>
 
+#include <limits>
+
 #include "platform/file_backend.h"
 
 // Files dated past 2038 are common enough: a 32-bit count would wrap.
@@ -15,6 +17,10 @@ bool LocalTimeOf(std::int64_t seconds, LocalTime& local) {
   const time_t when = seconds;
   struct tm broken;
   if (!localtime_r(&when, &broken)) return false;
-  local = {broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour, broken.tm_min, broken.tm_sec};
+  // Billions of years ahead the year counted from 0 no longer fits an int;
+  // any year past the FAT range stands for it.
+  const int year = broken.tm_year > std::numeric_limits<int>::max() - 1900 ? std::numeric_limits<int>::max()
+                                                                           : broken.tm_year + 1900;
+  local = {year, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour, broken.tm_min, broken.tm_sec};
   return true;
 }
