@@ -14,6 +14,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const vm = require('node:vm');
 const { PNG } = require('pngjs');
 const { LaunchChromium, EndChromium } = require('./chromium.js');
 
@@ -178,6 +179,26 @@ function GameFolder(scratch) {
   execFileSync('cp', ['-a', demoDir, game]);
   fs.renameSync(path.join(game, 'GAME_2'), path.join(game, 'game_2'));
   fs.renameSync(path.join(game, 'game_2', 'TALMERK.DAT'), path.join(game, 'game_2', 'talmerk.dat'));
+  return game;
+}
+
+// The demo game folder as the page carries it, each slot file with the time
+// the page gives it: a page built from a source archive dates them when the
+// commit was made, not when the checkout was. Its files must be the demo's.
+function DemoOfThePage(scratch) {
+  const context = {};
+  vm.runInNewContext(fs.readFileSync(path.join(webDir, 'talmerk-demo.js'), 'utf8'), context);
+  const game = path.join(fs.mkdtempSync(path.join(scratch, 'page-demo-')), 'demo');
+  for (const [key, [seconds, base64]] of Object.entries(context.talmerkDemo)) {
+    const slot = key.split('\\')[0];
+    const bytes = Buffer.from(base64, 'base64');
+    if (!bytes.equals(fs.readFileSync(path.join(demoDir, slot, 'TALMERK.DAT'))))
+      throw new Error(`the page's demo ${key} is not the demo's`);
+    const file = path.join(game, slot, 'TALMERK.DAT');
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, bytes);
+    fs.utimesSync(file, seconds, seconds);
+  }
   return game;
 }
 
@@ -578,7 +599,7 @@ async function RunCase(browser, url, demoGame, scratch, testCase) {
   if (kind === 'dated') game = DatedFolder(scratch);
   if (kind === 'odd name') game = OddNameFolder(scratch);
   if (kind === 'slot folder') game = SlotFolderOnly(scratch);
-  if (kind === 'demo button') game = demoDir;
+  if (kind === 'demo button') game = DemoOfThePage(scratch);
   if (kind === 'unreadable') ({ game, seen } = UnreadableFolders(scratch));
   // The replay sees a slot folder picked itself in its game folder, and a
   // file the page cannot read as empty.
