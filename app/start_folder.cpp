@@ -1,19 +1,27 @@
 #include "app/start_folder.h"
 
-#include <cstdio>
+#include <string_view>
 
+#include "platform/fixed_text.h"
 #include "platform/game_folder.h"
 #include "platform/host_folders.h"
 #include "platform/kept_folder.h"
 
 namespace {
 
-// "talmerk: ", the escaped path and the rest, as one line on standard error.
+// "talmerk: ", the escaped path and the rest, as one line.
 void Complain(const char* before, const char* path, const char* middle, const char* why) {
-  std::fputs("talmerk: ", stderr);
-  std::fputs(before, stderr);
-  WriteEscaped(stderr, path);
-  for (const char* piece : {middle, why, "\n"}) std::fputs(piece, stderr);
+  // A path escaped takes at most four times its bytes.
+  static FixedText<char, 4 * kFolderCapacity + 256> line;
+  line << "talmerk: " << before;
+  for (std::string_view rest = path; !rest.empty();) {
+    char escaped[16];
+    line << std::string_view(escaped, TakeEscaped(rest, escaped));
+  }
+  line << middle << why << '\n';
+  // An argument longer than any path: the line still ends.
+  if (line.cut) line.text[line.length - 1] = '\n';
+  TellStartProblem(line.text);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "platform/sdl/sdl_window.h"
 #include "viewer/viewer.h"
 
+void TellStartProblem(const char* line) { std::fputs(line, stderr); }
+
 int main(int argc, char** argv) {
   PrepareHostProcess();
   const CommandLine line = ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <span>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "app/start_folder.h"
 #include "platform/files.h"
+#include "platform/game_folder.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_window.h"
 #include "viewer/viewer.h"
@@ -18,13 +20,19 @@ namespace {
 constexpr int kMaxArguments = 8;
 
 // A program with a window has no console of its own: what it prints goes to
-// the console it was started from, unless its output is redirected.
-void PrintToTheConsole() {
+// the console it was started from, or where its output is redirected. False
+// when there is neither, as when a file is dropped on talmerk.exe.
+bool PrintToTheConsole() {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if ((out && out != INVALID_HANDLE_VALUE) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (out && out != INVALID_HANDLE_VALUE) return true;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
   std::freopen("CONOUT$", "w", stdout);
   std::freopen("CONOUT$", "w", stderr);
+  return true;
 }
+
+// Whether what the program prints reaches anyone.
+bool printable = false;
 
 // Whether anything follows the program's name, which stands first, in
 // quotes or up to the first blank.
@@ -58,8 +66,22 @@ std::span<const char* const> Arguments() {
 
 }  // namespace
 
+// Without a console, in a message box: a player who dropped the wrong file on
+// talmerk.exe sees why nothing opens.
+void TellStartProblem(const char* line) {
+  if (printable) {
+    std::fputs(line, stderr);
+    return;
+  }
+  static wchar_t text[sizeof "talmerk: " + 4 * kFolderCapacity + 256];
+  // Without "talmerk: " and the line end.
+  const std::string_view problem(line + (sizeof "talmerk: " - 1));
+  WideFromUtf8({problem.data(), problem.size() - 1}, text);
+  MessageBoxW(nullptr, text, L"TALMERK", MB_OK | MB_ICONERROR);
+}
+
 int main() {
-  PrintToTheConsole();
+  printable = PrintToTheConsole();
   const CommandLine line = ParseCommandLine(Arguments());
   if (line.kind != CommandLine::kRunHere && line.kind != CommandLine::kRunIn) return AnswerCommandLine(line);
   // A file dropped on talmerk.exe comes as the argument.

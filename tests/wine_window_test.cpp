@@ -468,6 +468,24 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
   EXPECT_EQ(ReadFile("talmerk.log"), "talmerk: not-a-folder is no game folder, slot folder or slot file\r\n");
 }
 
+// A file dropped on talmerk.exe starts it with the file as the argument and
+// no console to print on, as start /unix starts it: a file that means no
+// game folder is told in a message box, and the program ends once it is read.
+TEST_F(WineWindow, AWrongFileDroppedOnTheProgramIsToldInAMessageBox) {
+  WriteFile("not-a-folder", {1});
+  talmerk = Spawn({kWine, "start", "/wait", "/unix", std::getenv("TALMERK_EXE"), Path("not-a-folder")}, dir,
+                  Path("talmerk.log"), PrepareWine);
+  const Window box = WaitForTopLevelWindow(x11, [](const std::string& title, const XWindowAttributes&) {
+    return title == "TALMERK";
+  });
+  ASSERT_NE(box, 0u) << "no message box";
+  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(box)}), 0);
+  ASSERT_EQ(Command({"xdotool", "key", "Return"}), 0);
+  EXPECT_EQ(Wait(talmerk, 20s), 2);
+  talmerk = 0;
+  EXPECT_EQ(ReadFile("talmerk.log"), "");
+}
+
 // A start without an argument in a folder without save folders opens the
 // game folder of the run before; a slot file or slot folder as the argument
 // (a file dropped on talmerk.exe comes so) opens its game folder.
