@@ -63,7 +63,8 @@ int AnswerCommandLine(const CommandLine& line) {
       return PrintText("talmerk", "talmerk " TALMERK_VERSION "\n");
     default:
       std::fputs("talmerk: unexpected argument '", stderr);
-      WriteEscaped(stderr, line.argument);
+      ForEachEscaped(line.argument,
+                     [](const char* piece, std::size_t length) { std::fwrite(piece, 1, length, stderr); });
       std::fputs("' (try 'talmerk --help')\n", stderr);
       return 2;
   }
@@ -100,11 +101,4 @@ std::size_t TakeEscaped(std::string_view& text, char (&out)[16]) {
   }
   text.remove_prefix(length);
   return made;
-}
-
-void WriteEscaped(std::FILE* stream, std::string_view text) {
-  while (!text.empty()) {
-    char escaped[16];
-    std::fwrite(escaped, 1, TakeEscaped(text, escaped), stream);
-  }
 }

@@ -28,5 +28,12 @@ int PrintText(const char* program, const char* text);
 // its bytes (\x0A), in UTF-8 or as a byte of its own; other characters stay.
 // The first character of text so, taken off it: its length in out.
 std::size_t TakeEscaped(std::string_view& text, char (&out)[16]);
-// text so, written to stream.
-void WriteEscaped(std::FILE* stream, std::string_view text);
+// text so, handed to put(characters, length) a character at a time.
+template <class Put>
+void ForEachEscaped(std::string_view text, Put put) {
+  while (!text.empty()) {
+    char escaped[16];
+    const std::size_t length = TakeEscaped(text, escaped);
+    put(escaped, length);
+  }
+}

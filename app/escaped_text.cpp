@@ -4,9 +4,6 @@
 
 std::string Escaped(std::string_view text) {
   std::string line;
-  while (!text.empty()) {
-    char escaped[16];
-    line.append(escaped, TakeEscaped(text, escaped));
-  }
+  ForEachEscaped(text, [&line](const char* piece, std::size_t length) { line.append(piece, length); });
   return line;
 }

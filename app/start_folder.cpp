@@ -14,10 +14,7 @@ void Complain(const char* before, const char* path, const char* middle, const ch
   // A path escaped takes at most four times its bytes.
   static FixedText<char, 4 * kFolderCapacity + 256> line;
   line << "talmerk: " << before;
-  for (std::string_view rest = path; !rest.empty();) {
-    char escaped[16];
-    line << std::string_view(escaped, TakeEscaped(rest, escaped));
-  }
+  ForEachEscaped(path, [](const char* piece, std::size_t length) { line << std::string_view(piece, length); });
   line << middle << why << '\n';
   // An argument longer than any path: the line still ends.
   if (line.cut) line.text[line.length - 1] = '\n';

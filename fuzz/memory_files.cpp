@@ -17,7 +17,6 @@ namespace {
 constexpr int kMaxEntries = 64;
 constexpr int kCurrentFolder = -1;
 constexpr int kNothing = -2;
-constexpr std::int64_t kToTheEnd = std::numeric_limits<std::int64_t>::max();
 
 struct Entry {
   int parent;  // kCurrentFolder or a folder's entry
@@ -212,13 +211,13 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
   const std::int64_t holeEnd = holeAt + file.holeLength;
   if (file.holeLength == 0) {
     data = offset;
-    dataEnd = kToTheEnd;
+    dataEnd = kDataToTheEnd;
   } else if (offset < holeAt) {
     data = offset;
     dataEnd = holeAt;
   } else if (offset < holeEnd) {
     data = holeEnd;
-    dataEnd = holeEnd < size ? size : kToTheEnd;
+    dataEnd = holeEnd < size ? size : kDataToTheEnd;
   } else {
     data = offset;
     dataEnd = size;

@@ -47,10 +47,11 @@ void HostClose(unsigned slot);
 const char* WhyCreateFailed();
 inline constexpr char kLinkNotFollowed[] = "a link, which is not followed";
 // The first byte at or after offset that the file system stores (data), and
-// where that stored run ends (dataEnd, INT64_MAX for the end of the file):
+// where that stored run ends (dataEnd, kDataToTheEnd for the end of the file):
 // the bytes between offset and data are a hole, zero without being stored.
 // False where the system cannot tell, or nothing lies after offset.
 bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::int64_t& dataEnd);
+inline constexpr std::int64_t kDataToTheEnd = INT64_MAX;
 
 // A moment as the local clock shows it.
 struct LocalTime {

@@ -4,13 +4,10 @@
 // (file_backend.h) and FileExists.
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "platform/file_backend.h"
 
 namespace {
-
-constexpr std::int64_t kNoHole = std::numeric_limits<std::int64_t>::max();
 
 struct OpenFile {
   bool inUse;
@@ -143,7 +140,7 @@ void SkipHole(FileHandle handle, std::uint16_t blockLength) {
   if (here < file->dataEnd) return;  // asked already: data up to there
   std::int64_t data = here;
   if (!HostFindData(handle, here, data, file->dataEnd)) {
-    file->dataEnd = kNoHole;  // read it as it stands
+    file->dataEnd = kDataToTheEnd;  // read it as it stands
     return;
   }
   if (data <= here) return;

@@ -150,9 +150,6 @@ bool FindSlotFolder(const char* name, void* context) {
 
 }  // namespace
 
-bool IsSlotFolderName(std::string_view name) { return IsSlotName(name); }
-bool IsSlotFolderName(std::wstring_view name) { return IsSlotName(name); }
-
 bool GameFolderOf(std::string_view path, bool isFolder, char (&folder)[kFolderCapacity]) {
   return FolderOf(path, isFolder, folder);
 }

@@ -14,11 +14,6 @@ inline constexpr char kPathSeparator = '/';
 // The room for a path, its NUL included: the longest that Windows takes.
 inline constexpr std::size_t kFolderCapacity = 32768;
 
-// GAME_1 to GAME_10 as the viewer finds them: letters in any case, the
-// number as written.
-bool IsSlotFolderName(std::string_view name);
-bool IsSlotFolderName(std::wstring_view name);
-
 // The game folder that a path means, by its names alone: a slot folder or a
 // slot's TALMERK.DAT stands for the game folder above it ("." when the path
 // names nothing above it), any other folder for itself. It is written into

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #include "platform/file_backend.h"
 #include "platform/posix/dos_names.h"
@@ -140,23 +139,22 @@ void HostClose(unsigned slot) {
 bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::int64_t& dataEnd) {
   HostFile& file = hostFiles[slot];
   if (!OpenForReading(file) || offset >= file.size) return false;
-  constexpr std::int64_t kToTheEnd = std::numeric_limits<std::int64_t>::max();
   if (!file.sparse) {
     data = offset;
-    dataEnd = kToTheEnd;
+    dataEnd = kDataToTheEnd;
     return true;
   }
   const off_t found = lseek(file.fd, offset, SEEK_DATA);
   if (found < 0 && errno == ENXIO) {
     // No data from here on: a hole up to the end.
     data = lseek(file.fd, 0, SEEK_END);
-    dataEnd = kToTheEnd;
+    dataEnd = kDataToTheEnd;
     return data >= 0;
   }
   if (found < offset) return false;
   const off_t hole = lseek(file.fd, found, SEEK_HOLE);
   data = found;
-  dataEnd = hole > found ? hole : kToTheEnd;
+  dataEnd = hole > found ? hole : kDataToTheEnd;
   return true;
 }
 

@@ -6,7 +6,6 @@
 #include <winioctl.h>
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/file_backend.h"
 #include "platform/win32/wide_text.h"
@@ -143,7 +142,7 @@ bool HostFindData(unsigned slot, std::int64_t offset, std::int64_t& data, std::i
   if (bytes < sizeof range) {
     // No stored range: a hole up to the end.
     data = size.QuadPart;
-    dataEnd = std::numeric_limits<std::int64_t>::max();
+    dataEnd = kDataToTheEnd;
     return true;
   }
   data = std::max(range.FileOffset.QuadPart, offset);
