@@ -4,9 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/fixed_text.h"
-#include "platform/game_folder.h"
-#include "platform/utf8.h"
+#include "platform/window/fixed_text.h"
+#include "platform/window/game_folder.h"
+#include "platform/shared/utf8.h"
 
 namespace {
 

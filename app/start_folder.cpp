@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "platform/fixed_text.h"
-#include "platform/game_folder.h"
-#include "platform/host_folders.h"
-#include "platform/kept_folder.h"
+#include "platform/window/fixed_text.h"
+#include "platform/window/game_folder.h"
+#include "platform/backend.h"
+#include "platform/window/kept_folder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-# Turns platform/cp437-8x14.txt (one line per character code: the code in hex,
+# Turns platform/shared/cp437-8x14.txt (one line per character code: the code in hex,
 # a blank, then 14 bytes as 28 hex digits, top pixel row first) into a C++
 # array at configure time.
-set(_glyph_source ${PROJECT_SOURCE_DIR}/platform/cp437-8x14.txt)
+set(_glyph_source ${PROJECT_SOURCE_DIR}/platform/shared/cp437-8x14.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_glyph_source})
 
 file(STRINGS ${_glyph_source} _glyph_lines)
@@ -19,5 +19,5 @@ foreach(_line IN LISTS _glyph_lines)
 endforeach()
 
 set(TALMERK_GLYPH_TABLE_CPP ${CMAKE_CURRENT_BINARY_DIR}/generated/glyph_table.cpp)
-configure_file(${PROJECT_SOURCE_DIR}/platform/glyph_table.cpp.in
+configure_file(${PROJECT_SOURCE_DIR}/platform/shared/glyph_table.cpp.in
                ${TALMERK_GLYPH_TABLE_CPP} @ONLY)

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/cp437_from_unicode.h"
-#include "platform/key_translation.h"
+#include "platform/shared/cp437_from_unicode.h"
+#include "platform/shared/key_translation.h"
 #include "platform/pc_keys.h"
 
 namespace {

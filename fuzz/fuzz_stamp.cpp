@@ -12,7 +12,7 @@
 #include <ctime>
 #include <iterator>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 
 namespace {
 

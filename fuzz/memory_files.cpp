@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 #include "platform/posix/dos_names.h"
 
 namespace {

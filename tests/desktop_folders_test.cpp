@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/game_folder.h"
+#include "platform/window/game_folder.h"
 #include "platform/sdl/desktop_folders.h"
 #include "tests/session.h"
 #include "tests/x_session.h"

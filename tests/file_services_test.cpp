@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "tests/name_cases.h"
 #include "tests/session.h"

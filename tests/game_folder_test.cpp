@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/game_folder.h"
+#include "platform/window/game_folder.h"
 
 namespace {
 

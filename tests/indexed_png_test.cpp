@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/indexed_png.h"
+#include "platform/window/indexed_png.h"
 #include "platform/screen.h"
 #include "tests/png_reader.h"
 #include "tests/session.h"

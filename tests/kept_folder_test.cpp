@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/game_folder.h"
-#include "platform/kept_folder.h"
+#include "platform/window/game_folder.h"
+#include "platform/window/kept_folder.h"
 #include "tests/session.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The key translation of every backend: a key press, its modifiers, the
 // layout's character on the key and the text it types, against the bytes
 // the BIOS gives.
-#include "platform/key_translation.h"
+#include "platform/shared/key_translation.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/glyph_table.h"
+#include "platform/shared/glyph_table.h"
 #include "platform/backend.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // pictures in the same second, so that none takes the place of a file.
 #include <set>
 
-#include "platform/screenshot_name.h"
+#include "platform/window/screenshot_name.h"
 #include "tests/session.h"
 
 namespace {

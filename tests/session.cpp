@@ -18,7 +18,7 @@
 #include "app/key_tokens.h"
 #include "app/offscreen_run.h"
 #include "platform/files.h"
-#include "platform/glyph_table.h"
+#include "platform/shared/glyph_table.h"
 #include "platform/screen.h"
 #include "viewer/viewer.h"
 

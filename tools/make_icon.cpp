@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/indexed_png.h"
+#include "platform/window/indexed_png.h"
 #include "platform/posix/picture_file.h"
 
 namespace {

@@ -1,15 +1,23 @@
 // The DOS backend: a real-mode .COM program on DOS (MS-DOS, FreeDOS,
 // DOSBox) with an EGA or VGA.
 //
-// Implements: picture (the screen itself, in the 640 by 350 mode 10h, drawn
-// straight into its planes; ega_raster.cpp), input (keys from the BIOS,
-// which gives the PC's codes), waiting (HLT until the next interrupt),
-// watching (the watched files' directory entries, looked at twice a
-// second), the files (INT 21h; dos_files.cpp), the start-up code and the
-// program's image (com_start.cpp, com.ld).
-// Not: clicks, drops, screenshots, title, full screen (it always is), a
-// fresh start in another folder.
-#include <array>
+// Implemented (platform/backend.h), in the same rows for every backend:
+// [x] picture      the screen itself, in the 640 by 350 mode 10h
+// [x] raster       straight into the EGA planes (ega_raster.cpp)
+// [x] keys         from the BIOS, which gives the PC's codes
+// [ ] clicks
+// [x] waiting      HLT until the next interrupt
+// [ ] load's wait  AwaitFinishedFile returns at once
+// [x] watching     the watched files' directory entries, looked at twice a
+//                  second
+// [x] files        INT 21h (int21_files.cpp)
+// [ ] folders
+// [ ] restart      one game folder, the current directory
+// [ ] report told
+// [ ] screenshot
+// [ ] full screen  it always is
+// [ ] kept folder
+// And the start-up code and the program's image (com_start.cpp, com.ld).
 
 #include "platform/backend.h"
 #include "platform/dos/dos.h"

@@ -7,7 +7,7 @@
 // draws the row's eight pixels. The scroll copies through the latches in
 // write mode 1.
 #include "platform/dos/dos.h"
-#include "platform/raster.h"
+#include "platform/backend.h"
 #include "platform/screen.h"
 
 namespace {

@@ -2,10 +2,21 @@
 // the fuzzer: the framebuffer only. Its runs hand their events to the viewer
 // themselves.
 //
-// Implements: picture (the framebuffer, read back by the caller).
-// Not: waiting (no ReadInput), watching (changes come as events, each file
-// whole), drops, screenshots, full screen, title (nor what came of the key D).
-#include "platform/backend.h"
+// Implemented (platform/backend.h), in the same rows for every backend:
+// [x] picture      the framebuffer, read back by the caller
+// [x] raster       the shared array of colour indices
+// [x] keys         handed over by the run (app/offscreen_run.cpp)
+// [x] clicks       handed over by the run
+// [ ] waiting      the runs hand their events to the viewer themselves
+// [ ] load's wait  every file is whole
+// [ ] watching     changes come as events
+// [x] files        those the run links: POSIX, Win32 or in memory
+// [ ] folders
+// [x] restart      handed over by the run
+// [ ] report told
+// [ ] screenshot
+// [ ] full screen
+// [ ] kept folder
 
 void EnterGraphics() {
   ResetScreen();

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/host_folders.h"
+#include "platform/backend.h"
 
 namespace {
 alignas(8) char directoryEntries[32768];

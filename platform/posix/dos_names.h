@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/host_folders.h"  // ScanDirectory
+#include "platform/backend.h"  // ScanDirectory
 
 inline constexpr std::size_t kHostPathSize = 256;
 // DOS uses at most this much of a name.

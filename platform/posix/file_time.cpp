@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 
 // Files dated past 2038 are common enough: a 32-bit count would wrap.
 static_assert(sizeof(time_t) >= 8);

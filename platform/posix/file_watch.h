@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/debounce.h"
+#include "platform/window/debounce.h"
 
 // Watches the file of this DOS name (a file in a folder of the game folder)
 // under tag 0 to 15; false when it cannot be watched.

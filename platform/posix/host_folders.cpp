@@ -1,5 +1,5 @@
 // Folders and small whole files by their paths, on Linux.
-#include "platform/host_folders.h"
+#include "platform/backend.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

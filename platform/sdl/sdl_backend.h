@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/window_title.h"
+#include "platform/window/window_title.h"
 
 // Once SDL is running: SIGHUP becomes a quit event, as SIGINT and SIGTERM do.
 void QuitOnHangup();

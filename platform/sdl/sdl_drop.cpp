@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "platform/backend.h"
-#include "platform/game_folder.h"
-#include "platform/host_folders.h"
+#include "platform/window/game_folder.h"
+#include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
 
 void OnDrop(const char* dropped) {

@@ -1,7 +1,7 @@
 // The SDL event loop: each event goes to the keyboard, the window or the
 // input queue.
 #include "platform/backend.h"
-#include "platform/debounce.h"
+#include "platform/window/debounce.h"
 #include "platform/pc_keys.h"
 #include "platform/sdl/sdl_backend.h"
 

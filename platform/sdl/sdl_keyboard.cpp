@@ -1,7 +1,7 @@
 // SDL's key events handed to the shared key translation: the key's place
 // (SDL's scancodes are the USB usages), the modifiers, what the layout types
 // on the key unshifted, and the text input that follows.
-#include "platform/key_translation.h"
+#include "platform/shared/key_translation.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {

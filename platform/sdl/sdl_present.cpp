@@ -11,8 +11,8 @@
 #include <span>
 
 #include "platform/backend.h"
-#include "platform/fitting.h"
-#include "platform/screen_changes.h"
+#include "platform/shared/fitting.h"
+#include "platform/window/screen_changes.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {

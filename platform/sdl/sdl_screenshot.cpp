@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "platform/backend.h"
-#include "platform/indexed_png.h"
+#include "platform/window/indexed_png.h"
 #include "platform/posix/picture_file.h"
-#include "platform/screenshot_name.h"
+#include "platform/window/screenshot_name.h"
 #include "platform/sdl/desktop_folders.h"
 #include "platform/sdl/sdl_backend.h"
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/debounce.h"
+#include "platform/window/debounce.h"
 #include "platform/posix/file_watch.h"
 #include "platform/sdl/sdl_backend.h"
 

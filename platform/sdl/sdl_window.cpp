@@ -1,16 +1,24 @@
 // The SDL2 window backend, for Linux desktops (X11 or Wayland).
 //
-// Implements: picture (the framebuffer in SDL's window surface, only the
-// rectangles that changed, or through its renderer; sdl_present.cpp), input
-// (keys through SDL's key and text events, with the X server's keymap for
-// the number row, left clicks; sdl_keyboard.cpp, x11_keymap.cpp,
-// sdl_events.cpp), waiting (ReadInput in SDL's event wait, and a load's wait
-// for a save still being written; sdl_events.cpp), watching (the Linux file
-// services' inotify watch, which a thread lets wake the wait; sdl_watch.cpp),
-// drop (a folder or slot file from a file manager; sdl_drop.cpp), screenshot
-// (PrintScreen into the pictures folder; sdl_screenshot.cpp), full screen
-// (Alt+Enter, over the desktop without a change of mode), title, the game
-// folder kept between runs (in ~/.config/talmerk; platform/kept_folder.cpp).
+// Implemented (platform/backend.h), in the same rows for every backend:
+// [x] picture      the framebuffer in SDL's window surface, only the rectangles
+//                  that changed, or through its renderer (sdl_present.cpp)
+// [x] raster       the shared array of colour indices
+// [x] keys         SDL's key and text events, the X server's keymap for the
+//                  number row (sdl_keyboard.cpp, x11_keymap.cpp)
+// [x] clicks       left clicks (sdl_events.cpp)
+// [x] waiting      ReadInput in SDL's event wait (sdl_events.cpp)
+// [x] load's wait  for a save still being written (sdl_events.cpp)
+// [x] watching     the Linux inotify watch, which a thread lets wake the wait
+//                  (sdl_watch.cpp, platform/posix/file_watch.cpp)
+// [x] files        POSIX, DOS names in any letter case (platform/posix)
+// [x] folders      POSIX paths (platform/posix/host_folders.cpp)
+// [x] restart      a folder or slot file dropped from a file manager (sdl_drop.cpp)
+// [x] report told  in the title (platform/window/window_title.cpp)
+// [x] screenshot   PrintScreen into the pictures folder (sdl_screenshot.cpp)
+// [x] full screen  Alt+Enter, over the desktop without a change of mode
+// [x] kept folder  the game folder kept between runs, in ~/.config/talmerk
+//                  (platform/window/kept_folder.cpp)
 //
 // This file: opening the window at the largest whole scale that fits, full
 // screen, the title, the settings folder, closing.
@@ -25,8 +33,8 @@
 #include <system_error>
 
 #include "platform/backend.h"
-#include "platform/fitting.h"
-#include "platform/kept_folder.h"
+#include "platform/shared/fitting.h"
+#include "platform/window/kept_folder.h"
 #include "platform/sdl/desktop_folders.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_window.h"

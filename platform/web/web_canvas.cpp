@@ -1,14 +1,21 @@
 // The browser backend, built with Emscripten.
 //
-// Implements: picture (the page's one canvas), input (the page's key and
-// click events; web_keyboard.cpp, web_events.cpp), files (what the page
-// holds of the chosen folder, each file whole; web_files.cpp), watching (the
-// page checks the folder and tells which slot files changed and which was
-// written last; web_events.cpp).
-// Not: waiting (each event is handed to the viewer at once), drop (the page's
-// folder picker starts the viewer again instead), screenshot, full screen,
-// title (the page keeps its own, and is told what came of the key D;
-// web_events.cpp).
+// Implemented (platform/backend.h), in the same rows for every backend:
+// [x] picture      the page's one canvas
+// [x] raster       the shared array of colour indices
+// [x] keys         the page's key events (web_keyboard.cpp)
+// [x] clicks       the page's click events (web_events.cpp)
+// [ ] waiting      each event is handed to the viewer at once
+// [ ] load's wait  the page hands over each file whole
+// [x] watching     the page checks the folder and tells which slot files
+//                  changed and which was written last (web_events.cpp)
+// [x] files        what the page holds of the chosen folder (web_files.cpp)
+// [ ] folders      the page's folder picker instead
+// [x] restart      a folder picked on the page (web_events.cpp)
+// [x] report told  to the page, which says it in its own line (web_events.cpp)
+// [ ] screenshot
+// [ ] full screen  the browser's own
+// [ ] kept folder  the page keeps the folder's handle itself
 //
 // This file: the framebuffer in the canvas, 640 by 350 pixels; the page
 // scales it by CSS, whole steps only, so the pixels stay square and sharp.
@@ -18,7 +25,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
-#include "platform/fitting.h"
+#include "platform/shared/fitting.h"
 #include "platform/web/web_backend.h"
 
 namespace {

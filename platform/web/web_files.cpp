@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 #include "platform/web/web_backend.h"
 
 PageKey PageKeyOf(std::span<const char> name) {

@@ -4,7 +4,7 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include "platform/key_translation.h"
+#include "platform/shared/key_translation.h"
 #include "platform/web/web_backend.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/win32/wide_text.h"
 
-#include "platform/fixed_text.h"
+#include "platform/window/fixed_text.h"
 
 std::size_t Utf8FromWide(std::wstring_view text, std::span<char> room) {
   const int made = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), room.data(),

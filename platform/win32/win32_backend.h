@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/window_title.h"
+#include "platform/window/window_title.h"
 
 // Posted by the watching thread when a watched file changed.
 inline constexpr UINT kFilesChangedMessage = WM_APP + 1;

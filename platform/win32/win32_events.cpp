@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/backend.h"
-#include "platform/game_folder.h"
+#include "platform/window/game_folder.h"
 #include "platform/pc_keys.h"
 #include "platform/win32/win32_backend.h"
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 #include "platform/win32/wide_text.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Folders and small whole files by their UTF-8 paths, on Windows.
-#include "platform/host_folders.h"
+#include "platform/backend.h"
 
 #include <windows.h>
 

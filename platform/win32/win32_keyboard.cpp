@@ -3,7 +3,7 @@
 // unshifted, and the characters of WM_CHAR that follow.
 #include <windows.h>
 
-#include "platform/key_translation.h"
+#include "platform/shared/key_translation.h"
 #include "platform/win32/win32_backend.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <ctime>
 
 #include "platform/backend.h"
-#include "platform/fixed_text.h"
-#include "platform/game_folder.h"
-#include "platform/indexed_png.h"
-#include "platform/screenshot_name.h"
+#include "platform/window/fixed_text.h"
+#include "platform/window/game_folder.h"
+#include "platform/window/indexed_png.h"
+#include "platform/window/screenshot_name.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/debounce.h"
+#include "platform/window/debounce.h"
 #include "platform/screen.h"
 #include "platform/win32/win32_backend.h"
 

@@ -1,15 +1,25 @@
 // The Win32 window backend.
 //
-// Implements: picture (an 8-bit device-independent bitmap with the 16
-// colours, stretched by the system; a key paints only the rectangles it
-// changed), input (keys from the key and character messages, left clicks;
-// win32_keyboard.cpp), waiting (ReadInput in the message loop;
-// win32_events.cpp), watching (a thread on the folders on the way of each
-// watched file, and a load's wait for a save still being written or held by
-// the game; win32_watch.cpp), drop (WM_DROPFILES; win32_events.cpp),
-// screenshot (PrintScreen into Pictures; win32_screenshot.cpp), full screen
-// (Alt+Enter, a borderless window over the monitor), title, the game folder
-// kept between runs (in %APPDATA%\TALMERK; platform/kept_folder.cpp).
+// Implemented (platform/backend.h), in the same rows for every backend:
+// [x] picture      an 8-bit device-independent bitmap with the 16 colours,
+//                  stretched by the system; a key paints only the rectangles it
+//                  changed
+// [x] raster       the shared array of colour indices
+// [x] keys         the key and character messages (win32_keyboard.cpp)
+// [x] clicks       left clicks
+// [x] waiting      ReadInput in the message loop (win32_events.cpp)
+// [x] load's wait  for a save still being written or held by the game
+//                  (win32_watch.cpp)
+// [x] watching     a thread on the folders on the way of each watched file
+//                  (win32_watch.cpp)
+// [x] files        Win32, DOS names in any letter case (win32_files.cpp)
+// [x] folders      Win32 wide paths (win32_folders.cpp)
+// [x] restart      WM_DROPFILES (win32_events.cpp)
+// [x] report told  in the title (platform/window/window_title.cpp)
+// [x] screenshot   PrintScreen into Pictures (win32_screenshot.cpp)
+// [x] full screen  Alt+Enter, a borderless window over the monitor
+// [x] kept folder  the game folder kept between runs, in %APPDATA%\TALMERK
+//                  (platform/window/kept_folder.cpp)
 //
 // This file: the window, scaled by the largest whole factor that fits, with
 // square pixels, centred on black; full screen; the title; the settings
@@ -21,11 +31,11 @@
 #include <cstring>
 
 #include "platform/backend.h"
-#include "platform/fitting.h"
-#include "platform/host_folders.h"
-#include "platform/kept_folder.h"
+#include "platform/shared/fitting.h"
+#include "platform/backend.h"
+#include "platform/window/kept_folder.h"
 #include "platform/pc_keys.h"
-#include "platform/screen_changes.h"
+#include "platform/window/screen_changes.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_window.h"

@@ -4,7 +4,7 @@
 // what the services must give.
 #include <cstring>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 
 namespace {

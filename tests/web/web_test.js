@@ -1,4 +1,4 @@
-// The browser build in headless Chromium: the page is served from build-web/
+// The browser build in headless Chromium: the page is served from build/web-site/
 // on 127.0.0.1, given a game folder (a copy of the demo, one of slot files
 // dated 1970 to 2110, folders with odd names, files it cannot read) through
 // its folder input, its demo button or a folder the browser keeps, sent keys

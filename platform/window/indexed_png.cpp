@@ -1,6 +1,6 @@
 // Bit depth 4, two pixels a byte, every row unfiltered, deflated by zlib at
 // its best: the screen's long runs of one colour shrink to a few kilobytes.
-#include "platform/indexed_png.h"
+#include "platform/window/indexed_png.h"
 
 #include <zlib.h>
 

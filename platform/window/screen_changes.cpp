@@ -1,4 +1,4 @@
-#include "platform/screen_changes.h"
+#include "platform/window/screen_changes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 #include "platform/posix/dos_names.h"
 #include "platform/posix/file_time.h"
 

@@ -1,11 +1,11 @@
-#include "platform/key_translation.h"
+#include "platform/shared/key_translation.h"
 
 #include <cstring>
 
 #include "platform/backend.h"
-#include "platform/cp437_from_unicode.h"
+#include "platform/shared/cp437_from_unicode.h"
 #include "platform/pc_keys.h"
-#include "platform/utf8.h"
+#include "platform/shared/utf8.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/screenshot_name.h"
+#include "platform/window/screenshot_name.h"
 
 #include <cstring>
 
-#include "platform/fixed_text.h"
+#include "platform/window/fixed_text.h"
 
 void ScreenshotName(const std::tm& local, int copy, char (&name)[kScreenshotNameRoom]) {
   FixedText<char, kScreenshotNameRoom> text;

@@ -9,7 +9,7 @@
 #include "app/command_line.h"
 #include "app/start_folder.h"
 #include "platform/files.h"
-#include "platform/game_folder.h"
+#include "platform/window/game_folder.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_window.h"
 #include "viewer/viewer.h"

@@ -3,7 +3,7 @@
 // last folder the viewer started in that held save folders. It is kept in
 // the file game-folder of SettingsFolder(): the folder's absolute path in
 // UTF-8 and a line end.
-#include "platform/game_folder.h"
+#include "platform/window/game_folder.h"
 
 // Given by each window backend: the user's folder for this program's
 // settings, in UTF-8; false when there is none.

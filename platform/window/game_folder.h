@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/backend.h"
+
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
 #else
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// The room for a path, its NUL included: the longest that Windows takes.
-inline constexpr std::size_t kFolderCapacity = 32768;
 
 // The game folder that a path means, by its names alone: a slot folder or a
 // slot's TALMERK.DAT stands for the game folder above it ("." when the path

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "platform/window_title.h"
+#include "platform/window/window_title.h"
 
 #include <cstring>
 
-#include "platform/file_backend.h"
-#include "platform/fixed_text.h"
-#include "platform/game_folder.h"
+#include "platform/backend.h"
+#include "platform/window/fixed_text.h"
+#include "platform/window/game_folder.h"
 #include "platform/screen.h"
-#include "platform/utf8.h"
+#include "platform/shared/utf8.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/kept_folder.h"
+#include "platform/window/kept_folder.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "platform/fixed_text.h"
-#include "platform/host_folders.h"
+#include "platform/window/fixed_text.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // local time of that instant in the fields of a FAT stamp.
 #include <algorithm>
 
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 
 bool FileTimeStamp(std::int64_t seconds, StampRecord& stamp) {
   LocalTime local;

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/backend.h"
-#include "platform/glyph_table.h"
-#include "platform/raster.h"
+#include "platform/shared/glyph_table.h"
+#include "platform/backend.h"
 
 namespace {
 

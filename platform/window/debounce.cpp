@@ -1,9 +1,9 @@
-#include "platform/debounce.h"
+#include "platform/window/debounce.h"
 
 #include <algorithm>
 
 #include "platform/backend.h"
-#include "platform/window_title.h"
+#include "platform/window/window_title.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/utf8.h"
+#include "platform/shared/utf8.h"
 
 std::size_t DecodeUtf8(std::string_view text, char32_t& character) {
   if (text.empty()) return 0;

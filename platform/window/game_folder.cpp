@@ -1,7 +1,7 @@
-#include "platform/game_folder.h"
+#include "platform/window/game_folder.h"
 
-#include "platform/fixed_text.h"
-#include "platform/host_folders.h"
+#include "platform/window/fixed_text.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/backend.h"
-#include "platform/glyph_table.h"
-#include "platform/raster.h"
+#include "platform/shared/glyph_table.h"
+#include "platform/backend.h"
 
 namespace {
 

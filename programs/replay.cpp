@@ -13,7 +13,7 @@
 #include "app/key_tokens.h"
 #include "app/offscreen_run.h"
 #include "platform/files.h"
-#include "platform/indexed_png.h"
+#include "platform/window/indexed_png.h"
 #include "platform/posix/host_process.h"
 #include "platform/posix/picture_file.h"
 

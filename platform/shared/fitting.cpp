@@ -1,4 +1,4 @@
-#include "platform/fitting.h"
+#include "platform/shared/fitting.h"
 
 #include <algorithm>
 

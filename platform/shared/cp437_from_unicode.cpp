@@ -1,4 +1,4 @@
-#include "platform/cp437_from_unicode.h"
+#include "platform/shared/cp437_from_unicode.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // first read: the slot list only stamps its files, and a stamp needs no
 // handle, only the directory entry.
 #include "platform/dos/dos.h"
-#include "platform/file_backend.h"
+#include "platform/backend.h"
 
 namespace {
 
