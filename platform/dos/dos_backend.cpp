@@ -18,6 +18,7 @@
 // [ ] full screen  it always is
 // [ ] kept folder
 // And the start-up code and the program's image (com_start.cpp, com.ld).
+#include <array>
 
 #include "platform/backend.h"
 #include "platform/dos/dos.h"

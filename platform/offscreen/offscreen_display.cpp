@@ -17,6 +17,7 @@
 // [ ] screenshot
 // [ ] full screen
 // [ ] kept folder
+#include "platform/backend.h"
 
 void EnterGraphics() {
   ResetScreen();
