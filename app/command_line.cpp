@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -79,6 +80,18 @@ int PrintText(const char* program, const char* text) {
   return 1;
 }
 
+namespace {
+struct CharacterRange {
+  char32_t first, last;
+};
+// The C0 and C1 controls, and the characters that move or reorder what a
+// terminal shows after them: the bidirectional marks, embeddings, overrides
+// and isolates, the line and paragraph separators.
+constexpr CharacterRange kEscapedCharacters[] = {
+    {0x00, 0x1F}, {0x7F, 0x9F}, {0x061C, 0x061C}, {0x200E, 0x200F}, {0x2028, 0x202E}, {0x2066, 0x2069},
+};
+}  // namespace
+
 std::size_t TakeEscaped(std::string_view& text, char (&out)[16]) {
   char32_t character = 0;
   std::size_t length = DecodeUtf8(text, character);
@@ -89,7 +102,8 @@ std::size_t TakeEscaped(std::string_view& text, char (&out)[16]) {
     character = static_cast<unsigned char>(text[0]);
   }
   std::size_t made = 0;
-  if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
+  if (std::ranges::any_of(kEscapedCharacters,
+                          [character](const CharacterRange& range) { return character >= range.first && character <= range.last; })) {
     constexpr char kHexDigits[] = "0123456789ABCDEF";
     for (const char c : std::string_view(text.data(), length)) {
       const auto byte = static_cast<unsigned char>(c);

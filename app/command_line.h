@@ -24,8 +24,10 @@ int AnswerCommandLine(const CommandLine& line);
 int PrintText(const char* program, const char* text);
 
 // Texts as they may stand in a one-line message: every control character
-// (00h to 1Fh, 7Fh to 9Fh), a line break above all, is written as escapes of
-// its bytes (\x0A), in UTF-8 or as a byte of its own; other characters stay.
+// (00h to 1Fh, 7Fh to 9Fh), a line break above all, and every character that
+// reorders or breaks the line (U+202E, U+2028 and their kind) is written as
+// escapes of its bytes (\x0A), in UTF-8 or as a byte of its own; other
+// characters stay.
 // The first character of text so, taken off it: its length in out.
 std::size_t TakeEscaped(std::string_view& text, char (&out)[16]);
 // text so, handed to put(characters, length) a character at a time.

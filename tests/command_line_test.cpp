@@ -21,6 +21,11 @@ TEST(Escaped, EveryControlCharacterAndOnlyThose) {
       {"a Latin-1 name", "caf\xE9", "caf\xE9"},
       {"a sequence cut short: its bytes on their own", "\xC2\x9B\xE2\x82\x1B", "\\xC2\\x9B\xE2\\x82\\x1B"},
       {"an overlong form of ESC", "\xC0\x9B", "\xC0\\x9B"},
+      {"a right-to-left override and a line separator", "GAME_\xE2\x80\xAE" "1\xE2\x80\xA8x",
+       "GAME_\\xE2\\x80\\xAE1\\xE2\\x80\\xA8x"},
+      {"marks and isolates", "\xE2\x80\x8F\xD8\x9C\xE2\x81\xA6\xE2\x81\xA9",
+       "\\xE2\\x80\\x8F\\xD8\\x9C\\xE2\\x81\\xA6\\xE2\\x81\\xA9"},
+      {"their neighbours stay", "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xAA", "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xAA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
