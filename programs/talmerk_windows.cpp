@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -18,6 +19,8 @@ namespace {
 
 // The first arguments are all that the command line looks at.
 constexpr int kMaxArguments = 8;
+// The most characters without a blank on one line of a message box.
+constexpr std::size_t kLongestLine = 64;
 
 // A program with a window has no console of its own: what it prints goes to
 // the console it was started from, or where its output is redirected. False
@@ -73,10 +76,22 @@ void TellStartProblem(const char* line) {
     std::fputs(line, stderr);
     return;
   }
-  static wchar_t text[sizeof "talmerk: " + 4 * kFolderCapacity + 256];
+  static wchar_t wide[sizeof "talmerk: " + 4 * kFolderCapacity + 256];
+  static wchar_t text[std::size(wide) + std::size(wide) / kLongestLine];
   // Without "talmerk: " and the line end.
   const std::string_view problem(line + (sizeof "talmerk: " - 1));
-  WideFromUtf8({problem.data(), problem.size() - 1}, text);
+  const std::size_t length = WideFromUtf8({problem.data(), problem.size() - 1}, wide);
+  // The box breaks lines at blanks only: a long path would make it as wide.
+  std::size_t made = 0, run = 0;
+  for (const wchar_t c : std::wstring_view(wide, length)) {
+    run = c == L' ' || c == L'\n' ? 0 : run + 1;
+    if (run > kLongestLine) {
+      text[made++] = L'\n';
+      run = 1;
+    }
+    text[made++] = c;
+  }
+  text[made] = L'\0';
   MessageBoxW(nullptr, text, L"TALMERK", MB_OK | MB_ICONERROR);
 }
 

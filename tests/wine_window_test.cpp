@@ -470,20 +470,31 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
 
 // A file dropped on talmerk.exe starts it with the file as the argument and
 // no console to print on, as start /unix starts it: a file that means no
-// game folder is told in a message box, and the program ends once it is read.
+// game folder is told in a message box, which a long path does not widen
+// past the screen, and the program ends once it is read.
 TEST_F(WineWindow, AWrongFileDroppedOnTheProgramIsToldInAMessageBox) {
-  WriteFile("not-a-folder", {1});
-  talmerk = Spawn({kWine, "start", "/wait", "/unix", std::getenv("TALMERK_EXE"), Path("not-a-folder")}, dir,
-                  Path("talmerk.log"), PrepareWine);
-  const Window box = WaitForTopLevelWindow(x11, [](const std::string& title, const XWindowAttributes&) {
-    return title == "TALMERK";
-  });
-  ASSERT_NE(box, 0u) << "no message box";
-  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(box)}), 0);
-  ASSERT_EQ(Command({"xdotool", "key", "Return"}), 0);
-  EXPECT_EQ(Wait(talmerk, 20s), 2);
-  talmerk = 0;
-  EXPECT_EQ(ReadFile("talmerk.log"), "");
+  // A path of over 300 characters, without a blank, in a folder name as long
+  // as Linux takes.
+  std::string longFolder = std::string(250, 'f') + "/" + std::string(60, 'g');
+  std::filesystem::create_directories(Path(longFolder));
+  for (const std::string& name : {std::string("not-a-folder"), longFolder + "/not-a-folder"}) {
+    SCOPED_TRACE(name.size());
+    WriteFile(name, {1});
+    talmerk = Spawn({kWine, "start", "/wait", "/unix", std::getenv("TALMERK_EXE"), Path(name)}, dir,
+                    Path("talmerk.log"), PrepareWine);
+    int width = 0;
+    const Window box = WaitForTopLevelWindow(x11, [&width](const std::string& title, const XWindowAttributes& a) {
+      width = a.width;
+      return title == "TALMERK";
+    });
+    ASSERT_NE(box, 0u) << "no message box";
+    EXPECT_LT(width, 800);
+    ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(box)}), 0);
+    ASSERT_EQ(Command({"xdotool", "key", "Return"}), 0);
+    EXPECT_EQ(Wait(talmerk, 20s), 2);
+    talmerk = 0;
+    EXPECT_EQ(ReadFile("talmerk.log"), "");
+  }
 }
 
 // A start without an argument in a folder without save folders opens the
@@ -491,6 +502,11 @@ TEST_F(WineWindow, AWrongFileDroppedOnTheProgramIsToldInAMessageBox) {
 // (a file dropped on talmerk.exe comes so) opens its game folder.
 TEST_F(WineWindow, TheKeptFolderAndASlotFileAsTheArgument) {
   std::filesystem::create_directory(Path("empty"));
+  // As in a prefix that never had it: the folder is made when needed.
+  const char* prefix = std::getenv("WINEPREFIX");
+  ASSERT_NE(prefix, nullptr);
+  for (const auto& user : std::filesystem::directory_iterator(std::string(prefix) + "/drive_c/users"))
+    std::filesystem::remove_all(user.path() / "AppData" / "Roaming");
   std::string game = "Z:" + dir;
   std::replace(game.begin(), game.end(), '/', '\\');
   const std::vector<std::uint8_t> expected = Replay("");

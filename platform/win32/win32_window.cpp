@@ -249,7 +249,7 @@ bool SettingsFolder(char (&folder)[kFolderCapacity]) {
   constexpr char kOwn[] = "\\TALMERK";
   wchar_t* roaming = nullptr;
   std::size_t length = 0;
-  if (SHGetKnownFolderPath(kRoamingAppDataFolder, 0, nullptr, &roaming) == S_OK) length = Utf8FromWide(roaming, folder);
+  if (SHGetKnownFolderPath(kRoamingAppDataFolder, KF_FLAG_CREATE, nullptr, &roaming) == S_OK) length = Utf8FromWide(roaming, folder);
   CoTaskMemFree(roaming);
   if (length == 0 || length + sizeof kOwn > sizeof folder) return false;
   std::memcpy(folder + length, kOwn, sizeof kOwn);
