@@ -4,6 +4,7 @@
 #include "tests/png_reader.h"
 #include "tests/x_session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -397,6 +398,26 @@ TEST_F(RealWindow, AltReleasedInAnotherWindowDoesNotStick) {
   EXPECT_EQ(Command({"xdotool", "key", "x"}), 0);
   EXPECT_EQ(TextOf(Indices(WaitForText(x11, window, 14, 60, "78")).data(), 14, 60, 2), "78");  // not Alt+X
   XDestroyWindow(x11, other);
+  XSync(x11, False);
+  EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
+// A key held down since before the window had the keyboard (ESC held while
+// it opens) was pressed for another window: neither it nor its repeats
+// count, until it is let go.
+TEST_F(RealWindow, AKeyHeldWhileTheWindowOpensIsNotPressedInIt) {
+  // Repeats from 10 ms on, every 20 ms, as long as the key is down.
+  unsigned delay = 0, interval = 0;
+  ASSERT_TRUE(XkbGetAutoRepeatRate(x11, XkbUseCoreKbd, &delay, &interval));
+  ASSERT_TRUE(XkbSetAutoRepeatRate(x11, XkbUseCoreKbd, 10, 20));
+  XSync(x11, False);
+  EXPECT_EQ(Command({"xdotool", "keydown", "Escape"}), 0);
+  const pid_t talmerk = StartTalmerk();
+  EXPECT_EQ(Command({"xdotool", "key", "x"}), 0);
+  EXPECT_EQ(TextOf(Indices(WaitForText(x11, window, 14, 60, "78")).data(), 14, 60, 2), "78");
+  EXPECT_EQ(Command({"xdotool", "keyup", "Escape"}), 0);
+  XkbSetAutoRepeatRate(x11, XkbUseCoreKbd, delay, interval);
   XSync(x11, False);
   EXPECT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");

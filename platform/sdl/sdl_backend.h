@@ -30,6 +30,13 @@ void OnTextInput(const char* text);
 // The window lost the focus: keys held now are released elsewhere.
 void ForgetHeldKeys();
 
+// Keys down when the window is made or gets the keyboard were pressed for
+// another window (ESC held while it opens): from the window made on, their
+// presses are passed over until they are let go (x11_keymap.cpp).
+void WatchKeysHeldBefore(SDL_Window* window);
+// Whether event belongs to the press of such a key, and is not the viewer's.
+bool PassOver(const SDL_Event& event);
+
 // The character the layout types unshifted on the key at a PC scan code of
 // the main block, from the X server of the window; 0 when SDL shows the
 // window elsewhere or the key types none.

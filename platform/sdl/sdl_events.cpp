@@ -48,6 +48,7 @@ void Translate(const SDL_Event& event) {
     OnWatchEvent();
     return;
   }
+  if (PassOver(event)) return;
   switch (event.type) {
     case SDL_KEYDOWN:
       OnKeyEvent(event.key);

@@ -146,6 +146,7 @@ bool OpenWindow(char* why, std::size_t whySize) {
     return false;
   }
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  WatchKeysHeldBefore(window);
   FitToDesktop();
   ShowFolderTitle();
   // Shown only now: making a renderer may replace the native window, and a
