@@ -212,16 +212,16 @@ bool Start() {
   return true;
 }
 
-// What one event says of the watched files; rewalk when the way of one may
-// have changed.
-void Take(const inotify_event& event, FileChanges& changes, bool& rewalk) {
+// What one event says of the watched files, name its entry's name (when
+// event.len is not 0); rewalk when the way of one may have changed.
+void Take(const inotify_event& event, const char* name, FileChanges& changes, bool& rewalk) {
   if (event.mask & IN_Q_OVERFLOW) {
     // Events were lost: anything may have changed.
     changes.tags |= UsedTags();
     rewalk = true;
     return;
   }
-  if (event.wd == aboveWatch && event.len && std::strcmp(event.name, gameName) == 0 && Rejoin()) {
+  if (event.wd == aboveWatch && event.len && std::strcmp(name, gameName) == 0 && Rejoin()) {
     changes.tags |= UsedTags();
     rewalk = true;
     return;
@@ -240,7 +240,7 @@ void Take(const inotify_event& event, FileChanges& changes, bool& rewalk) {
         }
         continue;
       }
-      if (!SameIgnoringCase(event.name, step.name)) continue;
+      if (!SameIgnoringCase(name, step.name)) continue;
       const bool ownEntry = file.reachesFile && i == file.stepCount - 1;
       if (ownEntry && (event.mask & (IN_MODIFY | IN_CREATE | IN_MOVED_TO))) {
         changes.written = static_cast<std::uint8_t>(tag);
@@ -264,6 +264,26 @@ void Take(const inotify_event& event, FileChanges& changes, bool& rewalk) {
 
 }  // namespace
 
+void TakeRecords(std::span<const char> bytes, FileChanges& changes, bool& rewalk) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    inotify_event head;
+    const std::size_t left = bytes.size() - at;
+    if (left < sizeof head) break;
+    std::memcpy(&head, bytes.data() + at, sizeof head);
+    const char* name = bytes.data() + at + sizeof head;
+    // The kernel pads each name with NULs; a record that is cut short, or a
+    // name without its end, counts as lost events.
+    if (head.len > left - sizeof head || (head.len && !std::memchr(name, '\0', head.len))) {
+      head.mask = IN_Q_OVERFLOW;
+      head.len = 0;
+      Take(head, name, changes, rewalk);
+      break;
+    }
+    Take(head, name, changes, rewalk);
+    at += sizeof head + head.len;
+  }
+}
+
 bool WatchSlotFile(std::span<const char> name, unsigned tag) {
   char exact[kHostPathSize];
   if (tag >= kMaxTags || !ExactHostPath(name, exact) || !Start()) return false;
@@ -281,13 +301,8 @@ FileChanges TakeFileChanges() {
   alignas(inotify_event) char buffer[4096];
   FileChanges changes{};
   bool rewalk = false;
-  for (ssize_t got; inotifyFd >= 0 && (got = read(inotifyFd, buffer, sizeof buffer)) > 0;) {
-    for (ssize_t at = 0; at < got;) {
-      const auto& event = *reinterpret_cast<const inotify_event*>(buffer + at);
-      Take(event, changes, rewalk);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
-    }
-  }
+  for (ssize_t got; inotifyFd >= 0 && (got = read(inotifyFd, buffer, sizeof buffer)) > 0;)
+    TakeRecords(std::span(buffer, static_cast<std::size_t>(got)), changes, rewalk);
   if (rewalk) {
     const std::uint16_t appeared = WalkAll();
     changes.tags |= appeared;

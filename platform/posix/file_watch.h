@@ -18,5 +18,9 @@ bool WatchSlotFile(std::span<const char> name, unsigned tag);
 int FileChangesDescriptor();
 // What changed since the last call, without waiting.
 FileChanges TakeFileChanges();
+// What the inotify records of bytes (as read from the watch) say, added to
+// changes; rewalk when the way of a watched file may have changed. A record
+// cut short counts as lost events.
+void TakeRecords(std::span<const char> bytes, FileChanges& changes, bool& rewalk);
 // Drops every watch.
 void DropFileWatches();

@@ -16,6 +16,7 @@
 
 #include "platform/window/debounce.h"
 #include "platform/screen.h"
+#include "platform/win32/change_records.h"
 #include "platform/win32/win32_backend.h"
 
 namespace {
@@ -157,26 +158,23 @@ LONG TakeChanges(Folder& folder, LONG& written) {
     return TagsAt(folder.path);
   }
   // No bytes: more changed than the buffer could tell. Any file may have.
-  LONG tags = bytes == 0 ? TagsAt(folder.path) : 0;
-  for (DWORD at = 0; bytes > 0;) {
-    const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(folder.changes + at);
+  LONG tags = 0;
+  const bool whole = ForEachChangeRecord(std::span(folder.changes, bytes), [&](const ChangeRecord& change) {
     Path path = folder.path;
     if (path.length > 0 && path.length < static_cast<int>(kNameLength)) path.name[path.length++] = L'\\';
-    const int length =
-        std::min(static_cast<int>(change->FileNameLength / sizeof(wchar_t)), static_cast<int>(kNameLength) - path.length);
-    std::copy(change->FileName, change->FileName + length, path.name + path.length);
+    const int length = std::min(static_cast<int>(change.nameLength), static_cast<int>(kNameLength) - path.length);
+    std::copy(change.name, change.name + length, path.name + path.length);
     path.length += length;
     path.name[path.length] = L'\0';
     tags |= TagsAt(path);
-    if (const LONG tag = WrittenAt(path, change->Action); tag != kNothingWritten) written = tag;
+    if (const LONG tag = WrittenAt(path, change.action); tag != kNothingWritten) written = tag;
     for (unsigned i = 0; i < folderCount; ++i)
       if (&folders[i] != &folder && OnTheWay(path, folders[i].path)) {
         Unwatch(folders[i]);
         Arm(folders[i]);
       }
-    if (change->NextEntryOffset == 0) break;
-    at += change->NextEntryOffset;
-  }
+  });
+  if (!whole) tags |= TagsAt(folder.path);
   return tags;
 }
 

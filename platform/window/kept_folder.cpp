@@ -22,21 +22,23 @@ bool KeptFile(Path& file) {
   return !file.cut;
 }
 
-// The kept folder; false for none. A file larger than any path, or not one
-// absolute path and a line end, is ignored.
+// The kept folder; false for none.
 bool KeptFolder(const char* file, char (&folder)[kFolderCapacity]) {
   static char text[kFolderCapacity + 1];
   const long got = ReadRegularFile(file, text);
-  if (got <= 0 || static_cast<std::size_t>(got) > kFolderCapacity) return false;
-  std::string_view line(text, static_cast<std::size_t>(got));
-  if (line.find_first_of(kEnds) != line.size() - 1 || line.back() != '\n') return false;
-  line.remove_suffix(1);
-  std::memcpy(folder, line.data(), line.size());
-  folder[line.size()] = '\0';
-  return IsAbsolutePath(line);
+  return got > 0 && ParseKeptFolder(std::string_view(text, static_cast<std::size_t>(got)), folder);
 }
 
 }  // namespace
+
+bool ParseKeptFolder(std::string_view text, char (&folder)[kFolderCapacity]) {
+  if (text.empty() || text.size() > kFolderCapacity) return false;
+  if (text.find_first_of(kEnds) != text.size() - 1 || text.back() != '\n') return false;
+  text.remove_suffix(1);
+  std::memcpy(folder, text.data(), text.size());
+  folder[text.size()] = '\0';
+  return IsAbsolutePath(text);
+}
 
 void KeepCurrentFolder() {
   static Path file;
