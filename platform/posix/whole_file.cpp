@@ -27,10 +27,11 @@ bool WriteAll(int fd, const void* bytes, std::size_t size) {
 bool ReplaceFileWhole(const char* path, const void* bytes, std::size_t size) {
   // A fixed name beside the file would be shared by two runs writing at
   // once, each truncating or renaming the other's half-written bytes:
-  // mkstemp makes a name with a random part, and only where none exists.
+  // mkostemp makes a name with a random part, and only where none exists.
+  // Short, so that it fits wherever the file's own name does.
   const char* slash = std::strrchr(path, '/');
   const std::size_t folder = slash ? static_cast<std::size_t>(slash - path + 1) : 0;
-  std::string temporary = std::string(path, folder) + '.' + (path + folder) + "-XXXXXX";
+  std::string temporary = std::string(path, folder) + ".talmerk-XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   const mode_t mask = umask(0);
