@@ -78,6 +78,9 @@ void Enter(const char* folder) {
 enum class Slots { kUpper, kLower, kMissing };
 void Respell(const char* folder, Slots slots) {
   const std::string game = Folders().root + "/" + folder;
+  // As a game leaves them between its saves: changed longer ago than a file
+  // clock's coarsest step, so that scans of them are kept.
+  const auto settled = fs::file_time_type::clock::now() - std::chrono::seconds(10);
   for (int slot = 1; slot <= 10; ++slot) {
     const std::string n = std::to_string(slot);
     for (const std::string& from : {"GAME_" + n, "game_" + n, "gone_" + n}) {
@@ -88,8 +91,10 @@ void Respell(const char* folder, Slots slots) {
       for (const char* file : {"TALMERK.DAT", "talmerk.dat"})
         if (fs::exists(game + "/" + to + "/" + file))
           fs::rename(game + "/" + to + "/" + file, game + "/" + to + "/" + (lower ? "talmerk.dat" : "TALMERK.DAT"));
+      fs::last_write_time(game + "/" + to, settled);
     }
   }
+  fs::last_write_time(game, settled);
 }
 
 double SecondsOf(auto work) {

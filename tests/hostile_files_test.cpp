@@ -232,4 +232,27 @@ TEST_F(HostileFiles, NamesInAnyCase) {
   EXPECT_NE(Text(12, 63, 4), "    ");  // its date is listed
 }
 
+
+// A save into a folder whose clock steps in whole seconds (exFAT, many
+// shares) or in two (FAT) can leave the folder's time as it stood at the
+// last scan.
+TEST_F(HostileFiles, ASaveWithinTheFolderClocksTickIsSeen) {
+  struct timespec now;
+  ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &now), 0);
+  for (const int slot : {1, 2}) {
+    const std::string folder = "game_" + std::to_string(slot);
+    SCOPED_TRACE(folder);
+    std::filesystem::create_directories(Path(folder));
+    // The start of this second, or of the one before as a two-second step.
+    struct timespec tick[2] = {{now.tv_sec - (slot - 1), 0}, {now.tv_sec - (slot - 1), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(folder).c_str(), tick, 0), 0);
+    Run(std::to_string(slot));
+    EXPECT_EQ(unitTable.count, 0);
+    WriteFile(folder + "/talmerk.dat", Record(4, 4, 0, 1, 2));
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(folder).c_str(), tick, 0), 0);  // as the coarse clock left it
+    Run(std::to_string(slot));
+    EXPECT_EQ(unitTable.count, 1);
+  }
+}
+
 }  // namespace

@@ -1,12 +1,20 @@
 // The game folder kept from one run to the next: which folder is kept and
 // opened again, and settings files that are damaged, huge or no files at
 // all, which are ignored without blocking.
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/window/game_folder.h"
 #include "platform/window/kept_folder.h"
@@ -24,6 +32,48 @@ std::string Utf8Of(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
+
+#ifdef _WIN32
+using Process = intptr_t;
+
+// The program beside this test, started on arguments; -1 if it was not.
+Process StartBeside(const char* program, const std::vector<std::string>& arguments) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) return -1;
+  const std::string path = (std::filesystem::path(self).parent_path() / program).string() + ".exe";
+  // The C library joins the arguments with blanks as they stand.
+  std::vector<std::string> quoted;
+  for (const std::string& argument : arguments) quoted.push_back('"' + argument + '"');
+  std::vector<const char*> argv{path.c_str()};
+  for (const std::string& argument : quoted) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  return _spawnv(_P_NOWAIT, path.c_str(), argv.data());
+}
+
+// Its exit status once it has ended.
+int ExitStatus(Process process) {
+  int status = -1;
+  return _cwait(&status, process, 0) == -1 ? -1 : status;
+}
+#else
+using Process = pid_t;
+
+Process StartBeside(const char* program, const std::vector<std::string>& arguments) {
+  const std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string();
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t process;
+  return posix_spawn(&process, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? process : -1;
+}
+
+int ExitStatus(Process process) {
+  int status;
+  if (waitpid(process, &status, 0) != process) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
 
 }  // namespace
 
@@ -115,6 +165,34 @@ TEST_F(KeptFolder, DamagedHugeOrSpecialSettingsAreIgnoredWithoutBlocking) {
     EXPECT_EQ(StartIn("game"), game);
     EXPECT_EQ(StartIn("empty"), c.keptAfterwards ? game : Shown("empty"));
   }
+}
+
+// Two starts at once, each keeping game folders of its own round after
+// round, and opening the kept one in a folder without save folders: neither
+// ever finds the file half written by the other, and nothing is left beside
+// it.
+TEST_F(KeptFolder, TwoStartsAtOnceLeaveTheFileWhole) {
+  // Of lengths apart, so that bytes of two are never one of them.
+  const std::string names[] = {"a", "game folder b", "a game folder of a longer name c", "d"};
+  std::vector<std::string> folders;
+  for (const std::string& name : names) {
+    std::filesystem::create_directories(PathFromUtf8(Path(name + "/GAME_1")));
+    folders.push_back(Shown(name));
+  }
+  StartIn(names[0]);
+  const std::string rounds = "2000";
+  const Process first = StartBeside("keep_folder_rounds", {settings, Shown("empty"), rounds, folders[0], folders[1],
+                                                           folders[2], folders[3]});
+  const Process second = StartBeside("keep_folder_rounds", {settings, Shown("empty"), rounds, folders[2], folders[3],
+                                                            folders[0], folders[1]});
+  ASSERT_NE(first, -1);
+  ASSERT_NE(second, -1);
+  EXPECT_EQ(ExitStatus(first), 0);
+  EXPECT_EQ(ExitStatus(second), 0);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(settings)))
+    left.push_back(Utf8Of(entry.path().filename()));
+  EXPECT_EQ(left, std::vector<std::string>{"game-folder"});
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace {
 // What the last scans of a few directories found, so that a crowded folder
 // is read once and not on every lookup. An entry holds while the directory's
 // device, inode and modification time are unchanged: creating, renaming or
-// removing an entry changes the time.
+// removing an entry changes the time, unless the file system's clock has not
+// stepped since the scan.
 constexpr int kCachedDirectories = 16;
 constexpr int kWantedNames = 16;       // per directory: names asked, with their matches
 constexpr int kPoolNames = 64;         // per directory: every short entry, when all fit
@@ -63,16 +64,9 @@ bool Remember(const char* entryName, void* context) {
   return true;
 }
 
-// The clock that file times are taken from, at its own coarse steps; false
-// where there is none to read.
-bool FileClock(struct timespec& now) {
-#ifdef CLOCK_REALTIME_COARSE
-  return clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0;
-#else
-  (void)now;
-  return false;
-#endif
-}
+// The coarsest step of the file systems' clocks: FAT's two seconds. exFAT
+// and many network shares step in whole seconds.
+constexpr time_t kCoarsestFileClock = 2;
 
 // One pass over the directory resolves every name asked of it so far.
 bool Rescan(CachedDirectory& directory) {
@@ -80,13 +74,16 @@ bool Rescan(CachedDirectory& directory) {
   directory.poolComplete = true;
   for (int i = 0; i < directory.wantedCount; ++i) directory.wanted[i].found = false;
   struct timespec scanned{};
-  const bool clocked = FileClock(scanned);
+  const bool clocked = clock_gettime(CLOCK_REALTIME, &scanned) == 0;
   if (!ScanDirectory(directory.path, Remember, &directory)) return false;
-  // Changed in the same clock tick as the scan: a later change in that tick
-  // would leave the time as it is, so the next lookup scans again. Without
-  // the clock no scan is trusted.
-  if (!clocked || !(directory.modified.tv_sec < scanned.tv_sec ||
-        (directory.modified.tv_sec == scanned.tv_sec && directory.modified.tv_nsec < scanned.tv_nsec)))
+  // A change later than the scan leaves the directory's time as it is while
+  // its clock is still in the step the scan began in: a time that recent
+  // proves nothing, and the next lookup scans again. Without the clock no
+  // scan is trusted.
+  const struct timespec& modified = directory.modified;
+  const time_t trustedBefore = scanned.tv_sec - kCoarsestFileClock;
+  if (!clocked || !(modified.tv_sec < trustedBefore ||
+                    (modified.tv_sec == trustedBefore && modified.tv_nsec < scanned.tv_nsec)))
     directory.modified = {};
   return true;
 }

@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "platform/posix/whole_file.h"
 
 const char* LookAt(const char* path, bool& isFolder) {
   struct stat status;
@@ -44,16 +45,7 @@ long ReadRegularFile(const char* path, std::span<char> bytes) {
 }
 
 bool ReplaceWholeFile(const char* path, std::span<const char> bytes) {
-  const std::filesystem::path file = path;
-  const std::filesystem::path fresh = file.string() + ".new";
   std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  std::filesystem::remove(fresh, error);
-  std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out) std::filesystem::rename(fresh, file, error);
-  if (out && !error) return true;
-  std::filesystem::remove(fresh, error);
-  return false;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  return ReplaceFileWhole(path, bytes.data(), bytes.size());
 }

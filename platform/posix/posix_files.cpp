@@ -2,7 +2,9 @@
 // names found ignoring case. A file opened for reading gets its descriptor at its first read:
 // the slot list only stamps its files, and a stamp needs no descriptor.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,14 +40,34 @@ int OpenHost(const char* path, int flags) {
   return fd;
 }
 
+// FUSE file systems that ignore case (FAT, exFAT) may make a file of its own
+// of each spelling that reaches an entry, and one spelled otherwise than
+// listed can go on showing what the entry held long ago. On such a device
+// only the listed spelling is read.
+bool SpellingsMayGoStale(const char* path, dev_t device) {
+  static bool known = false, stale = false;
+  static dev_t knownDevice;
+  if (!known || device != knownDevice) {
+    struct statfs system;
+    stale = statfs(path, &system) == 0 && system.f_type == FUSE_SUPER_MAGIC;
+    known = true;
+    knownDevice = device;
+  }
+  return stale;
+}
+
 // The host path of a DOS name for reading, with its status; false if there
 // is no such file.
 bool ResolveForReading(std::span<const char> name, char (&path)[kHostPathSize], struct stat& status) {
   char exact[kHostPathSize];
   if (!ExactHostPath(name, exact)) return false;
   std::strcpy(path, exact);
-  if (stat(path, &status) == 0) return true;
-  if (!NotFound(errno) || !FindHostPath(exact, path, false)) return false;
+  const bool there = stat(path, &status) == 0;
+  if (there && !SpellingsMayGoStale(path, status.st_dev)) return true;
+  if (!there && !NotFound(errno)) return false;
+  char found[kHostPathSize];
+  if (!FindHostPath(exact, found, false)) return there;
+  std::strcpy(path, found);
   return stat(path, &status) == 0;
 }
 

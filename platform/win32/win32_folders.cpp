@@ -1,8 +1,10 @@
 // Folders and small whole files by their UTF-8 paths, on Windows.
+#define _CRT_RAND_S  // rand_s: random numbers from the system's generator
 #include "platform/backend.h"
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cwchar>
 
 #include "platform/win32/wide_text.h"
@@ -93,17 +95,28 @@ long ReadRegularFile(const char* path, std::span<char> bytes) {
 }
 
 bool ReplaceWholeFile(const char* path, std::span<const char> bytes) {
-  static wchar_t file[kFolderCapacity], fresh[kFolderCapacity + 4];
+  static wchar_t file[kFolderCapacity], fresh[kFolderCapacity + 16];
   if (!Wide(path, file)) return false;
   MakeFoldersAbove(file);
-  std::wcscat(std::wcscpy(fresh, file), L".new");
-  DeleteFileW(fresh);
-  const HANDLE out = CreateFileW(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Written beside it under a name with a random part, made only where none
+  // exists: a fixed name would be shared by two runs writing at once, each
+  // replacing the other's half-written bytes.
+  HANDLE out = INVALID_HANDLE_VALUE;
+  for (int tries = 0; out == INVALID_HANDLE_VALUE && tries < 16; ++tries) {
+    unsigned random;
+    if (rand_s(&random) != 0) return false;
+    wchar_t* at = std::wcscpy(fresh, file) + std::wcslen(file);
+    *at++ = L'-';
+    for (int shift = 28; shift >= 0; shift -= 4) *at++ = L"0123456789abcdef"[(random >> shift) & 15];
+    std::wcscpy(at, L".new");
+    out = CreateFileW(fresh, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  if (out == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  bool whole = out != INVALID_HANDLE_VALUE &&
-               WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+  bool whole = WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                written == bytes.size();
-  if (out != INVALID_HANDLE_VALUE) whole = CloseHandle(out) && whole;
+  whole = CloseHandle(out) && whole;
   if (whole && MoveFileExW(fresh, file, MOVEFILE_REPLACE_EXISTING)) return true;
   DeleteFileW(fresh);
   return false;
