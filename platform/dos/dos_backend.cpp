@@ -203,11 +203,12 @@ void EnterGraphics() {
 
 // A mode set gives a text mode its 25 rows: other counts (43 or 50 with
 // the 8-line font) come back with the scan lines (on the VGA) and the font
-// they had.
+// they had. A graphics mode keeps what its mode set gives.
 void LeaveGraphics() {
+  const bool text = startMode <= 3 || startMode == 7;
   const RomFont* font = nullptr;
   for (const RomFont& rom : kRomFonts)
-    if (rom.height == startFontHeight && startRows != kModeRows) font = &rom;
+    if (text && rom.height == startFontHeight && startRows != kModeRows) font = &rom;
   dos::Registers r{};
   if (font && vga) {
     const unsigned lines = startRows * unsigned{startFontHeight};
