@@ -632,33 +632,37 @@ TEST_F(DosBox, AReadOnlyReportOnAFatDiskIsKept) {
   EXPECT_NE(report.find("live soldier"), std::string::npos);
 }
 
-// The text screen comes back as it was, with its rows: ROWS.COM sets 43 or
-// 50 before the program and tells the BIOS's count after it.
+// The screen comes back as it was, a text screen with its rows: ROWS.COM
+// sets 43 or 50 (or the graphics mode 12h, which keeps its own) before the
+// program and tells what the BIOS holds after it.
 struct TextScreen {
   const char* machine;
-  int rows;
-  unsigned height;  // of DOSBox's picture of it
+  int set;               // ROWS.COM's argument
+  const char* rowsFont;  // as the BIOS holds them after the program: rows, font height, mode
+  unsigned height;       // of DOSBox's picture of it
 };
-class WithMoreRows : public DosBox, public ::testing::WithParamInterface<TextScreen> {};
+class FromAnotherScreen : public DosBox, public ::testing::WithParamInterface<TextScreen> {};
 
-TEST_P(WithMoreRows, TheTextScreenComesBackWithItsRows) {
+TEST_P(FromAnotherScreen, ItComesBackAsItWas) {
   const TextScreen& screen = GetParam();
   UseDemo();
   CopyProgram("ROWS");
-  Start("TALMERK", screen.machine, false, "ROWS.COM " + std::to_string(screen.rows) + "\nTALMERK.COM\nROWS.COM\n");
+  Start("TALMERK", screen.machine, false, "ROWS.COM " + std::to_string(screen.set) + "\nTALMERK.COM\nROWS.COM\n");
   const std::vector<std::uint8_t> expected = Replay("");
   ASSERT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0);
   Type({"ESC"});
   ExpectTheTextScreen(screen.machine, screen.height);
   EXPECT_EQ(LeaveDosBox(), 0);
-  EXPECT_EQ(ReadFile("ROWS.TXT"), std::to_string(screen.rows) + " 8\r\n");
+  EXPECT_EQ(ReadFile("ROWS.TXT"), std::string(screen.rowsFont) + "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(DosBox, WithMoreRows,
-                         ::testing::Values(TextScreen{"svga_s3", 50, 400}, TextScreen{"svga_s3", 43, 350},
-                                           TextScreen{"ega", 43, 350}),
+INSTANTIATE_TEST_SUITE_P(DosBox, FromAnotherScreen,
+                         ::testing::Values(TextScreen{"svga_s3", 50, "50 8 3", 400},
+                                           TextScreen{"svga_s3", 43, "43 8 3", 350},
+                                           TextScreen{"ega", 43, "43 8 3", 350},
+                                           TextScreen{"svga_s3", 12, "30 16 18", 480}),
                          [](const ::testing::TestParamInfo<TextScreen>& info) {
-                           return std::string(info.param.machine) + "_" + std::to_string(info.param.rows);
+                           return std::string(info.param.machine) + "_" + std::to_string(info.param.set);
                          });
 
 // A save of the same size within the 2 seconds of a FAT stamp leaves the

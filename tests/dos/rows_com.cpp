@@ -1,7 +1,8 @@
-// ROWS.COM: the text screen's rows for the DOSBox tests. "ROWS 43" and
-// "ROWS 50" set the colour text mode with the 8-line font in 350 or 400
-// scan lines; "ROWS" alone writes the rows and the font's height that the
-// BIOS keeps to ROWS.TXT, as "50 8" and a line end.
+// ROWS.COM: the screen's rows for the DOSBox tests. "ROWS 43" and "ROWS
+// 50" set the colour text mode with the 8-line font in 350 or 400 scan
+// lines, "ROWS 12" the VGA's graphics mode 12h; "ROWS" alone writes the
+// rows, the font's height and the mode that the BIOS keeps to ROWS.TXT, as
+// "50 8 3" and a line end.
 #include <cstdint>
 
 #include "platform/dos/dos.h"
@@ -27,8 +28,15 @@ int main() {
     WrNumber(out, static_cast<std::uint16_t>(dos::BiosByte(0x0484) + 1), 0);
     WrText(out, " ");
     WrNumber(out, dos::BiosWord(0x0485), 0);
+    WrText(out, " ");
+    WrNumber(out, dos::BiosByte(0x0449), 0);
     WrLineEnd(out);
     Close(out);
+    return 0;
+  }
+  if (rows == 12) {
+    dos::Registers r{0x0012, 0, 0, 0};
+    dos::Video(r);
     return 0;
   }
   dos::Registers r{static_cast<std::uint16_t>(rows == 50 ? 0x1202 : 0x1201), 0x30, 0, 0};  // the VGA's scan lines
