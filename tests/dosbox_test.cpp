@@ -279,7 +279,9 @@ class DosBox : public ScratchGame {
       shown = Capture();
       lit = 0;
       for (std::size_t i = 0; i < shown.size(); i += 3) lit += shown[i] || shown[i + 1] || shown[i + 2];
-    } while ((shown.empty() || lit > kPauseMessage) && Clock::now() < end);
+      // DOSBox may take a picture of the new mode at the old one's size, or
+      // before PAUSE has written its message.
+    } while ((shown.size() != 640u * height * 3 || lit == 0 || lit > kPauseMessage) && Clock::now() < end);
     EXPECT_GT(lit, 0) << "nothing on the text screen";
     EXPECT_LE(lit, kPauseMessage) << "more than PAUSE's message on the text screen";
     EXPECT_EQ(shown.size(), 640u * height * 3);
