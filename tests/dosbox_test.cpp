@@ -10,18 +10,23 @@
 #include "tests/x_session.h"
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -126,14 +131,14 @@ class DosBox : public ScratchGame {
   // for a key, or ends at once when leave is set.
   void Start(const std::string& program, const std::string& machine, bool leave = false,
              const std::string& commands = "") {
-    fs::copy_file(programs + "/" + program + ".COM", Path(program + ".COM"), fs::copy_options::overwrite_existing);
+    CopyProgram(program);
     WriteKeyMap();
     std::ofstream(box + "/dosbox.conf") << "[sdl]\nfullscreen=false\noutput=surface\nusescancodes=false\nmapperfile="
                                         << box << "/keys.map\n"
                                     "[dosbox]\nmachine=" << machine << "\ncaptures=" << captures
                                  << "\n[render]\naspect=false\nscaler=none\nframeskip=0\n"
-                                    "[cpu]\ncore=normal\ncycles=max\n"
-                                    "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[sblaster]\nsbtype=none\n"
+                                    "[cpu]\ncore=normal\ncycles=" << cycles
+                                 << "\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[sblaster]\nsbtype=none\n"
                                     "[gus]\ngus=false\n[midi]\nmpu401=none\n[dos]\nkeyboardlayout=none\n"
                                     "[autoexec]\nmount c \""
                                  << dir << "\"\nc:\n" << (commands.empty() ? program + ".COM\n" : commands)
@@ -146,6 +151,11 @@ class DosBox : public ScratchGame {
     if (leave) return;
     window = WaitForDosBoxWindow(program);
     ASSERT_NE(window, 0u) << "no DOSBox window running " << program;
+  }
+
+  // NAME.COM of the DOS build into the game folder.
+  void CopyProgram(const std::string& program) {
+    fs::copy_file(programs + "/" + program + ".COM", Path(program + ".COM"), fs::copy_options::overwrite_existing);
   }
 
   // Keys into DOSBox's window, given the focus first: a change of the
@@ -258,8 +268,10 @@ class DosBox : public ScratchGame {
   }
 
   // After ESC: the display as DOS had it, its text screen, where DOSBox's
-  // PAUSE waits for a key.
-  void ExpectTheTextScreen(const std::string& machine) {
+  // PAUSE waits for a key; on the VGA the text screen has 400 rows unless
+  // told, the EGA's has the 350 of its graphics.
+  void ExpectTheTextScreen(const std::string& machine, unsigned height = 0) {
+    if (height == 0) height = machine == "ega" ? 350 : 400;
     std::vector<std::uint8_t> shown;
     const auto end = Clock::now() + 20s;
     int lit = 0;
@@ -267,12 +279,12 @@ class DosBox : public ScratchGame {
       shown = Capture();
       lit = 0;
       for (std::size_t i = 0; i < shown.size(); i += 3) lit += shown[i] || shown[i + 1] || shown[i + 2];
-    } while ((shown.empty() || lit > kPauseMessage) && Clock::now() < end);
+      // DOSBox may take a picture of the new mode at the old one's size, or
+      // before PAUSE has written its message.
+    } while ((shown.size() != 640u * height * 3 || lit == 0 || lit > kPauseMessage) && Clock::now() < end);
     EXPECT_GT(lit, 0) << "nothing on the text screen";
     EXPECT_LE(lit, kPauseMessage) << "more than PAUSE's message on the text screen";
-    // On the VGA the text screen has 400 rows; the EGA's has the 350 of
-    // its graphics.
-    EXPECT_EQ(shown.size(), machine == "ega" ? 640u * 350 * 3 : 640u * 400 * 3);
+    EXPECT_EQ(shown.size(), 640u * height * 3);
   }
   static constexpr int kPauseMessage = 2000;  // lit pixels at most
 
@@ -295,6 +307,7 @@ class DosBox : public ScratchGame {
   }
 
   std::string programs, box, captures;
+  std::string cycles = "max";  // DOSBox's instructions a millisecond
   pid_t xServer = -1, dosbox = -1;
   Display* x11 = nullptr;
   Window window = 0;
@@ -479,6 +492,214 @@ TEST_F(DosBox, FileServices) {
   }
   EXPECT_EQ(ReadFile("LONG.TXT"), lines);
   EXPECT_EQ(ReadFile("F20").size(), 20u);
+}
+
+// Without an EGA or a VGA the screen would stay blind: the program says
+// what it needs, in one line on DOS's standard output, and ends with exit
+// code 10, before it has read or written anything.
+class WithoutEgaOrVga : public DosBox, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WithoutEgaOrVga, ItSaysSoInOneLineAndEnds) {
+  UseDemo();
+  Start("TALMERK", GetParam(), true, "TALMERK.COM >SAID.TXT\nif errorlevel 10 echo >CODE10.TXT\n");
+  ASSERT_EQ(Wait(dosbox, 60s), 0);
+  dosbox = -1;
+  EXPECT_EQ(ReadFile("SAID.TXT"), "TALMERK needs an EGA or a VGA.\r\n");
+  EXPECT_TRUE(fs::exists(Path("CODE10.TXT"))) << "no exit code 10";
+  EXPECT_FALSE(fs::exists(Path("TALMERK!.TXT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(DosBox, WithoutEgaOrVga, ::testing::Values("cga", "hercules"));
+
+// The output of a shell command.
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// The program begins with the check for a 386, which an older processor
+// must be able to run to the end: from the image's first byte to where the
+// 386 code begins, no instruction that the 8086 lacks (no 32-bit operand or
+// address, FS or GS, no two-byte opcode, nothing of the 80186), disassembled
+// from the linked program that TALMERK.COM is cut from. That the check lets
+// a 386 pass, every other test shows.
+TEST(DosProgram, ItsProcessorCheckIsCodeAn8086Runs) {
+  const char* build = std::getenv("TALMERK_DOS_DIR");
+  ASSERT_NE(build, nullptr) << "TALMERK_DOS_DIR names the folder of the DOS build";
+  const std::string program = std::string(build) + "/talmerk-dos";
+  std::map<std::string, unsigned long> symbols;
+  std::istringstream nm(Output("llvm-nm-14 " + program));
+  for (std::string address, kind, name; nm >> address >> kind >> name;) symbols[name] = std::stoul(address, nullptr, 16);
+  ASSERT_EQ(symbols["_start"], 0x100u) << "the image does not begin with the start-up code";
+  ASSERT_GT(symbols["a_386_or_later"], symbols["_start"]);
+
+  std::ostringstream range;
+  range << std::hex << " --start-address=0x" << symbols["_start"] << " --stop-address=0x" << symbols["a_386_or_later"];
+  std::istringstream disassembly(
+      Output("llvm-objdump-14 -d --triple=i386-unknown-unknown-code16" + range.str() + " " + program));
+  const std::set<int> k8086Prefixes = {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3};
+  const auto LaterOpcode = [](int byte) {
+    return byte == 0x0F || (byte >= 0x60 && byte <= 0x6F) || byte == 0xC0 || byte == 0xC1 || byte == 0xC8 ||
+           byte == 0xC9;
+  };
+  int instructions = 0;
+  bool saysIt = false;
+  for (std::string line; std::getline(disassembly, line);) {
+    // "     100: fc                           	cld"
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || line.find('\t') == std::string::npos || line.find('<') < colon) continue;
+    std::istringstream bytes(line.substr(colon + 1, line.find('\t') - colon - 1));
+    std::vector<int> code;
+    for (std::string hex; bytes >> hex;) code.push_back(std::stoi(hex, nullptr, 16));
+    if (code.empty()) continue;
+    ++instructions;
+    std::size_t opcode = 0;
+    while (opcode < code.size() && k8086Prefixes.count(code[opcode])) ++opcode;
+    ASSERT_LT(opcode, code.size()) << line;
+    EXPECT_FALSE(LaterOpcode(code[opcode])) << "not an 8086 instruction: " << line;
+    saysIt = saysIt || (code[opcode] == 0xCD && code.size() > opcode + 1 && code[opcode + 1] == 0x21);
+  }
+  EXPECT_GT(instructions, 20) << "the check was not found";
+  EXPECT_TRUE(saysIt) << "no DOS call in the check: it cannot say what it needs";
+}
+
+// ESC is seen during a load, however long: a 30 MB slot at 3000
+// instructions a millisecond, which takes more than a minute to read,
+// ends at once, the report it was writing left empty (as after an ESC
+// before the load).
+TEST_F(DosBox, EscEndsALongLoadAtOnce) {
+  UseDemo();
+  WriteUnits(Path("GAME_4/TALMERK.DAT"), 30 * 1024 * 1024 / 14);
+  cycles = "3000";
+  Start("TALMERK", "svga_s3");
+  const std::vector<std::uint8_t> expected = Replay("");
+  ASSERT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0);
+  // Slot 10 has no file: the report waits for slot 4's load.
+  Type({"0", "D", "4"});
+  ASSERT_GT(WaitForBytes(Path("TALMERK!.TXT")), 0u) << "slot 4's load writes no report";
+  Type({"ESC"});
+  ExpectTheTextScreen("svga_s3");
+  EXPECT_EQ(LeaveDosBox(), 0);
+  EXPECT_EQ(fs::file_size(Path("TALMERK!.TXT")), 0u);
+}
+
+// DOSBox's FAT disks take a create over a read-only file: the program looks
+// at the attribute itself, and leaves the file as it was. A writable
+// report on the same disk is written as anywhere (the second run).
+TEST_F(DosBox, AReadOnlyReportOnAFatDiskIsKept) {
+  UseDemo();
+  const std::string image = box + "/fat.img";
+  ASSERT_EQ(Command({"mformat", "-i", image, "-f", "1440", "-C", "::"}), 0);
+  WriteFile("kept.txt", {'k', 'e', 'p', 't', '\r', '\n'});
+  std::vector<std::string> slotFolders;
+  for (int slot = 1; slot <= 9; ++slot) {
+    slotFolders.push_back(Path((slot == 2 ? "game_" : "GAME_") + std::to_string(slot)));
+    // An even second, which the FAT keeps as it is: the slot list as the
+    // replay shows it.
+    ASSERT_TRUE(SetModified(slotFolders.back() + "/TALMERK.DAT", 2001, 2, 3, 4, 5, 2 * slot));
+  }
+  for (const char* folder : {"::/RO", "::/RW"}) {
+    ASSERT_EQ(Command({"mmd", "-i", image, folder}), 0);
+    std::vector<std::string> copy{"mcopy", "-i", image, "-s", "-m"};
+    copy.insert(copy.end(), slotFolders.begin(), slotFolders.end());
+    copy.push_back(folder);
+    ASSERT_EQ(Command(copy), 0);
+  }
+  ASSERT_EQ(Command({"mcopy", "-i", image, Path("kept.txt"), "::/RO/TALMERK!.TXT"}), 0);
+  ASSERT_EQ(Command({"mattrib", "-i", image, "+r", "::/RO/TALMERK!.TXT"}), 0);
+  fs::remove(Path("kept.txt"));
+
+  Start("TALMERK", "svga_s3", false,
+        "imgmount a \"" + image + "\" -t floppy\na:\ncd \\RO\nc:\\TALMERK.COM\npause\ncd \\RW\nc:\\TALMERK.COM\n");
+  std::string report;
+  Replay("d", &report);
+  const std::vector<std::uint8_t> expected = Replay("");
+  for (const char* run : {"read-only", "writable"}) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0);
+    Type({"d", "ESC"});
+    ExpectTheTextScreen("svga_s3");
+    if (run == std::string("read-only")) {
+      ASSERT_EQ(PressKeys({"space"}), 0);
+    }
+  }
+  EXPECT_EQ(LeaveDosBox(), 0);
+  EXPECT_EQ(Output("mtype -i '" + image + "' '::/RO/TALMERK!.TXT'"), "kept\r\n");
+  EXPECT_EQ(Output("mtype -i '" + image + "' '::/RW/TALMERK!.TXT'"), report);
+  EXPECT_NE(report.find("live soldier"), std::string::npos);
+}
+
+// The screen comes back as it was, a text screen with its rows: ROWS.COM
+// sets 43 or 50 (or the graphics mode 12h, which keeps its own) before the
+// program and tells what the BIOS holds after it.
+struct TextScreen {
+  const char* machine;
+  int set;               // ROWS.COM's argument
+  const char* rowsFont;  // as the BIOS holds them after the program: rows, font height, mode
+  unsigned height;       // of DOSBox's picture of it
+};
+class FromAnotherScreen : public DosBox, public ::testing::WithParamInterface<TextScreen> {};
+
+TEST_P(FromAnotherScreen, ItComesBackAsItWas) {
+  const TextScreen& screen = GetParam();
+  UseDemo();
+  CopyProgram("ROWS");
+  Start("TALMERK", screen.machine, false, "ROWS.COM " + std::to_string(screen.set) + "\nTALMERK.COM\nROWS.COM\n");
+  const std::vector<std::uint8_t> expected = Replay("");
+  ASSERT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0);
+  Type({"ESC"});
+  ExpectTheTextScreen(screen.machine, screen.height);
+  EXPECT_EQ(LeaveDosBox(), 0);
+  EXPECT_EQ(ReadFile("ROWS.TXT"), std::string(screen.rowsFont) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DosBox, FromAnotherScreen,
+                         ::testing::Values(TextScreen{"svga_s3", 50, "50 8 3", 400},
+                                           TextScreen{"svga_s3", 43, "43 8 3", 350},
+                                           TextScreen{"ega", 43, "43 8 3", 350},
+                                           TextScreen{"svga_s3", 12, "30 16 18", 480}),
+                         [](const ::testing::TestParamInfo<TextScreen>& info) {
+                           return std::string(info.param.machine) + "_" + std::to_string(info.param.set);
+                         });
+
+// A save of the same size within the 2 seconds of a FAT stamp leaves the
+// directory entry as it was: the program compares the bytes of a file
+// stamped that recently. A round counts when its second save comes within
+// the tick of its first; a busy host may need more than one.
+TEST_F(DosBox, ASaveOfTheSameSizeInTheSameTwoSecondsIsShown) {
+  UseDemo();
+  Start("TALMERK", "svga_s3");
+  std::vector<std::uint8_t> expected = Replay("");
+  ASSERT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0);
+  const auto Stamp = [this](std::time_t when) {
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    return utimensat(AT_FDCWD, Path("GAME_1/TALMERK.DAT").c_str(), times, 0) == 0;
+  };
+  bool counted = false;
+  for (int round = 0; round < 5 && !counted; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // From the start of a 2-second tick.
+    const std::time_t before = std::time(nullptr) | 1;
+    while (std::time(nullptr) <= before) std::this_thread::sleep_for(10ms);
+    const std::time_t tick = std::time(nullptr);
+    WriteSlot(1, Record(10 + 2 * round, 20, 1, 1, 2) + Record(30, 40, 2, 0, 0));
+    ASSERT_TRUE(Stamp(tick));
+    expected = Replay("");
+    ASSERT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0) << "a save with a new stamp";
+    if (std::time(nullptr) >= tick + 2) continue;
+    WriteSlot(1, Record(10 + 2 * round, 20, 1, 1, 2) + Record(31 + 2 * round, 44, 2, 0, 0));
+    ASSERT_TRUE(Stamp(tick));
+    if (std::time(nullptr) >= tick + 2) continue;
+    counted = true;
+    expected = Replay("");
+    EXPECT_EQ(DifferingPixels(WaitForPicture(expected), expected), 0) << "the same size in the same tick";
+  }
+  EXPECT_TRUE(counted) << "no round's second save came within its tick";
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // less). The code is 16-bit code for the 386 that uses 32-bit registers and
 // addresses: the upper half of ESP must be 0.
 //
+// First, in code that any 8086 runs, the check for a 386: on an older
+// processor the program says it needs one and ends with exit code 9.
+//
 // Before main: the stack moved into the memory given, the check that this
 // holds the program and its stack, its zeroed data, the direction flag
 // cleared, GS on the EGA planes and FS on the BIOS data (dos.h), and two
@@ -19,6 +22,37 @@ asm(R"(
   .globl _start
 _start:
   cld
+  # The 8086 and 80186 keep bits 12 to 15 of the flags set, the 80286 in
+  # real mode keeps 12 to 14 clear; only from the 386 on do both stick.
+  pushfw
+  popw %ax
+  movw %ax, %cx
+  andw $0x0FFF, %ax
+  pushw %ax
+  popfw
+  pushfw
+  popw %ax
+  andw $0xF000, %ax
+  cmpw $0xF000, %ax
+  je 3f
+  movw %cx, %ax
+  orw $0x7000, %ax
+  pushw %ax
+  popfw
+  pushfw
+  popw %ax
+  pushw %cx
+  popfw
+  testw $0x7000, %ax
+  jnz a_386_or_later
+3:
+  movw $no_386, %dx
+  movb $0x09, %ah
+  int $0x21
+  movw $0x4C09, %ax
+  int $0x21
+
+a_386_or_later:
   movzwl %sp, %esp
   movw 2, %ax  # the PSP's word 2: the segment past the memory DOS gave
   movw %cs, %bx
@@ -66,6 +100,8 @@ fail_on_disk_error:
   iret
 no_memory:
   .ascii "Not enough memory.\r\n$"
+no_386:
+  .ascii "TALMERK needs a 386 or later processor.\r\n$"
 )");
 
 // What the compiler calls for copies and fills: the string instructions,

@@ -40,12 +40,23 @@ inline void OutWord(std::uint16_t port, std::uint16_t value) { asm volatile("out
 using PlaneByte = volatile std::uint8_t __attribute__((address_space(256)));
 inline PlaneByte* Planes(unsigned offset) { return reinterpret_cast<PlaneByte*>(static_cast<std::uintptr_t>(offset)); }
 
+// Ends the program, with this exit code; DOS closes its files.
+[[noreturn]] inline void Exit(std::uint8_t code) {
+  asm volatile("int $0x21" : : "a"(0x4C00 | code));
+  __builtin_unreachable();
+}
+
+// Bytes and words of the BIOS data area, by their offset from 0:0.
+inline std::uint8_t BiosByte(std::uint16_t offset) {
+  return *reinterpret_cast<volatile std::uint8_t __attribute__((address_space(257)))*>(std::uintptr_t{offset});
+}
+inline std::uint16_t BiosWord(std::uint16_t offset) {
+  return *reinterpret_cast<volatile std::uint16_t __attribute__((address_space(257)))*>(std::uintptr_t{offset});
+}
+
 // The BIOS's count of timer ticks since midnight (18.2 a second), its low
 // word: differences of two readings are right across its wrap.
-inline std::uint16_t Ticks() {
-  using LowMemoryWord = volatile std::uint16_t __attribute__((address_space(257)));
-  return *reinterpret_cast<LowMemoryWord*>(std::uintptr_t{0x046C});
-}
+inline std::uint16_t Ticks() { return BiosWord(0x046C); }
 
 // What a directory search tells of an entry: as the FAT holds it.
 struct DirectoryEntry {
@@ -60,5 +71,12 @@ void CopyName(std::span<const char> name, DosName& to);
 // The directory entry of a file (normal, read-only, hidden or system; not a
 // folder); false if there is none.
 bool FindFile(const DosName& name, DirectoryEntry& entry);
+
+// Keys typed while the viewer is busy (a long load), taken into the input
+// queue; ESC ends the program at once, as ESC between two loads would.
+void TakeTypedKeys();
+// Cuts every file open for writing to length 0: a report of a load that
+// ESC broke off holds nothing, as one of a load not yet begun.
+void EmptyFilesBeingWritten();
 
 }  // namespace dos

@@ -13,11 +13,16 @@ constexpr std::uint16_t kClosed = 0xFFFF;
 struct HostFile {
   std::uint16_t handle;      // DOS's; kClosed before the first read
   bool unreadable;           // the first read could not open it as a file
+  bool writing;              // created: HostWrite's
   std::uint32_t position;    // where DOS's file pointer stands
   dos::DosName name;         // reading: opened at the first read
 };
 
 HostFile hostFiles[kMaxFiles];
+
+// Reads between two looks at the keyboard: 4 KB, some 290 records.
+constexpr unsigned kReadsPerKeyLook = 8;
+unsigned readsSinceKeyLook;
 
 // The entry's time as HostFileInfo holds it on DOS.
 std::int64_t Modified(std::uint16_t date, std::uint16_t time) { return std::int64_t{date} << 16 | time; }
@@ -76,6 +81,7 @@ bool HostOpenRead(unsigned slot, std::span<const char> name, HostFileInfo& info)
   if (!dos::FindFile(file.name, entry)) return false;
   file.handle = kClosed;
   file.unreadable = false;
+  file.writing = false;
   info = {true, Modified(entry.date, entry.time)};
   return true;
 }
@@ -83,10 +89,15 @@ bool HostOpenRead(unsigned slot, std::span<const char> name, HostFileInfo& info)
 bool HostCreate(unsigned slot, std::span<const char> name, HostFileInfo& info) {
   HostFile& file = hostFiles[slot];
   dos::CopyName(name, file.name);
-  dos::Registers r{0x3C00, 0, 0, dos::Offset(file.name)};  // no attributes: a plain file
+  // Not every DOS refuses to cut a read-only file (DOSBox's FAT disks do
+  // not): its attribute is looked at first.
+  dos::Registers r{0x4300, 0, 0, dos::Offset(file.name)};
+  if (dos::System(r) && (r.cx & 0x01)) return false;
+  r = {0x3C00, 0, 0, dos::Offset(file.name)};  // no attributes: a plain file
   if (!dos::System(r)) return false;
   file.handle = r.ax;
   file.position = 0;
+  file.writing = true;
   r = {0x5700, file.handle, 0, 0};
   if (dos::System(r)) info = {true, Modified(r.dx, r.cx)};
   return true;
@@ -94,6 +105,10 @@ bool HostCreate(unsigned slot, std::span<const char> name, HostFileInfo& info) {
 
 std::int64_t HostRead(unsigned slot, std::int64_t offset, std::uint8_t* bytes, std::size_t count) {
   HostFile& file = hostFiles[slot];
+  if (++readsSinceKeyLook == kReadsPerKeyLook) {
+    readsSinceKeyLook = 0;
+    dos::TakeTypedKeys();
+  }
   if (!OpenForReading(file)) return -1;
   if (offset != file.position) {
     const auto to = static_cast<std::uint32_t>(offset);
@@ -120,6 +135,17 @@ void HostClose(unsigned slot) {
   dos::Registers r{0x3E00, file.handle, 0, 0};
   dos::System(r);
   file.handle = kClosed;
+}
+
+void dos::EmptyFilesBeingWritten() {
+  for (const HostFile& file : hostFiles) {
+    if (file.handle == kClosed || !file.writing) continue;
+    dos::Registers r{0x4200, file.handle, 0, 0};  // to the start, where a write of nothing cuts it
+    if (dos::System(r)) {
+      r = {0x4000, file.handle, 0, 0};
+      dos::System(r);
+    }
+  }
 }
 
 // FAT keeps no holes.
