@@ -43,7 +43,8 @@ void PushExtendedKey(std::uint8_t scanCode);
 // A left click on screen pixel (x, y).
 void PushClick(int x, int y);
 // Files whose watch tags are the set bits of tags changed; the one of tag
-// written was written last.
+// written was written last. Never lost: in a full queue the newest key press
+// or click makes room for it.
 void PushFilesChanged(std::uint16_t tags, std::uint8_t written);
 // The current directory is another game folder now: the viewer starts again
 // there. Watches set before are the backend's to drop.
