@@ -73,6 +73,22 @@ void PushFilesChanged(std::uint16_t tags, std::uint8_t written) {
 
 bool InputWaiting() { return head != tail; }
 
+bool EscapeWaiting() {
+  // A wait runs inside a step that a whole key began, so the queue starts
+  // with a key's first byte.
+  bool scanCodeNext = false;
+  for (unsigned at = head; at != tail; ++at) {
+    if (At(at).kind != InputEvent::kKey) continue;
+    if (scanCodeNext) {
+      scanCodeNext = false;
+      continue;
+    }
+    if (At(at).key == pc::kEscape) return true;
+    scanCodeNext = At(at).key == pc::kExtended;
+  }
+  return false;
+}
+
 void PushRestart() { Push({InputEvent::kRestart, 0, 0, 0, 0}); }
 
 void ClearInput() { head = tail = 0; }
