@@ -103,6 +103,19 @@ class EndlessSave {
 // What a load that gave up waiting for its save tells on standard error.
 constexpr char kGaveUp[] = "talmerk: a save is still being written after the wait for it: it is read as it stands\n";
 
+// What the close box does: the window manager's request to close.
+void CloseWindow(Window window) {
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(x11, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x11, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x11, window, False, NoEventMask, &close);
+  XFlush(x11);
+}
+
 class RealWindow : public ScratchGame {
  protected:
   static void SetUpTestSuite() {
@@ -266,15 +279,7 @@ TEST_F(RealWindow, ThePictureStaysWholeAfterExposuresResizesAndFullScreen) {
 TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
   pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window;
-  close.xclient.message_type = XInternAtom(x11, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x11, "WM_DELETE_WINDOW", False));
-  close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x11, window, False, NoEventMask, &close);
-  XFlush(x11);
+  CloseWindow(window);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 
   talmerk = StartTalmerk();
@@ -785,17 +790,7 @@ TEST_F(RealWindow, ASaveThatNeverEndsDelaysNothing) {
   pid_t talmerk = -1;
   const std::function<void()> enders[] = {
       [] { ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0); },
-      [&] {
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = window;
-        close.xclient.message_type = XInternAtom(x11, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x11, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x11, window, False, NoEventMask, &close);
-        XFlush(x11);
-      },
+      [&] { CloseWindow(window); },
       [&] { kill(talmerk, SIGTERM); },
   };
   for (const auto& end : enders) {
