@@ -782,6 +782,25 @@ TEST_F(RealWindow, ADropWhileALoadWaitsTakesEffectAfterTheLoad) {
   EXPECT_FALSE(std::filesystem::exists(other + "/TALMERK!.TXT"));
 }
 
+// A game folder that cannot be entered, dropped, is told in the title, and
+// the viewer goes on where it was.
+TEST_F(RealWindow, ADroppedFolderThatCannotBeEnteredChangesNothing) {
+  const std::string locked = Path("locked");
+  std::filesystem::create_directories(locked + "/GAME_1");
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const pid_t talmerk = StartTalmerk({}, "", HeldToPermissions);
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  const std::vector<std::uint8_t> before = WaitForText(x11, window, 14, 60, "33");
+  EXPECT_TRUE(DropFile(x11, window, locked)) << "the drop was not taken";
+  const std::string refused = "TALMERK - cannot open " + locked + ": " + std::strerror(EACCES);
+  EXPECT_EQ(WaitForTitle(x11, window, refused), refused);
+  EXPECT_TRUE(Grab(x11, window).rgb == before) << "the viewer started again";
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
 // A save that never ends delays nothing: ESC, closing the window or SIGTERM
 // during the wait for it end the program at once. Once a wait for it has
 // reached its limit, no later load waits for it again, and the title says

@@ -1,5 +1,8 @@
 // A folder or a slot file dropped on the window: the viewer starts again in
 // its game folder.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -21,6 +24,12 @@ void OnDrop(const char* dropped) {
   const char* why = nullptr;
   if (!GameFolderNamedBy(dropped, folder, why)) {
     ShowTitleNotice({std::filesystem::path(dropped).filename().string(), " is no game folder"});
+    return;
+  }
+  // What keeps it from being entered is told while the folder before is
+  // still shown.
+  if (access(folder, X_OK) != 0) {
+    ShowTitleNotice({"cannot open ", folder, ": ", std::strerror(errno)});
     return;
   }
   // Entered only when the viewer starts again: a drop may come while a load
