@@ -70,36 +70,6 @@ long CpuTicks(pid_t pid) {
   return user + system;
 }
 
-// A save that never ends: its writer appends a record of zero bytes, which
-// is no unit, every 5 ms and keeps the file open until it is destroyed.
-class EndlessSave {
- public:
-  explicit EndlessSave(const std::string& path) : fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {
-    EXPECT_GE(fd, 0) << path;
-    Append();  // begun before anything that follows
-    writer = std::thread([this] {
-      while (!stop) {
-        std::this_thread::sleep_for(5ms);
-        Append();
-      }
-    });
-  }
-  ~EndlessSave() {
-    stop = true;
-    writer.join();
-    close(fd);
-  }
-
- private:
-  void Append() {
-    const char zeros[14] = {};
-    EXPECT_EQ(write(fd, zeros, sizeof zeros), static_cast<ssize_t>(sizeof zeros));
-  }
-  const int fd;
-  std::atomic<bool> stop{false};
-  std::thread writer;
-};
-
 // What a load that gave up waiting for its save tells on standard error.
 constexpr char kGaveUp[] = "talmerk: a save is still being written after the wait for it: it is read as it stands\n";
 

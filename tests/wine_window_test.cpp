@@ -314,6 +314,21 @@ TEST_F(WineWindow, ADropWhileALoadWaitsTakesEffectAfterTheLoad) {
   EXPECT_EQ(ReadFile("other/TALMERK!.TXT"), "<missing>");
 }
 
+// A save that never ends is read as it stands once a wait for it has reached
+// its limit, and the title says so, after a slot key and in the notice of D.
+TEST_F(WineWindow, ASaveThatNeverEndsIsShownAsItStands) {
+  StartTalmerk();
+  const EndlessSave save(Path("GAME_1/TALMERK.DAT"));
+  ASSERT_EQ(Command({"xdotool", "key", "1"}), 0);
+  const std::string unfinished = "TALMERK - the save shown is still being written";
+  EXPECT_EQ(WaitForTitle(x11, window, unfinished), unfinished);
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  const std::string report = "TALMERK - report being written to ";
+  const std::string told = WaitForTitle(x11, window, report, false);
+  EXPECT_TRUE(told.ends_with("\\TALMERK!.TXT, from a save still being written")) << told;
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
 // The key-code readout after the key help, once it shows code.
 std::string WaitForKeyCode(Window window, const std::string& code) {
   const std::vector<std::uint8_t> rgb = WaitForText(x11, window, 14, 60, code);
