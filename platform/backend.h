@@ -47,7 +47,8 @@ inline constexpr Rgb kPalette[16] = {
 // Every pixel colour 0, text position (1, 1), text colour 15.
 void ResetScreen();
 
-// One byte of the BIOS key stream.
+// One byte of the BIOS key stream. ESC is never lost: in a full queue the
+// newest key press or click makes room for it.
 void PushKey(std::uint8_t code);
 // 0 and the scan code, as one key.
 void PushExtendedKey(std::uint8_t scanCode);

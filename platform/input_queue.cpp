@@ -6,7 +6,7 @@
 namespace {
 
 // One key press gives at most a few entries; a full queue drops the newest
-// key presses and clicks, never a save.
+// key presses and clicks, never ESC or a save.
 constexpr unsigned kCapacity = 64;
 InputEvent queue[kCapacity]{};
 unsigned head, tail;
@@ -21,9 +21,9 @@ void Push(const InputEvent& event) {
 
 bool IsKey(unsigned index, std::uint8_t code) { return At(index).kind == InputEvent::kKey && At(index).key == code; }
 
-// Room for a save: the newest key press or click goes, an extended key's
-// scan code with its 0. Not the oldest entry, whose 0 the viewer may have
-// taken already.
+// Room for ESC or a save: the newest key press or click goes, an extended
+// key's scan code with its 0. Not the oldest entry, whose 0 the viewer may
+// have taken already.
 bool DropNewestUserEvent() {
   for (unsigned at = tail; at-- > head + 1;) {
     if (At(at).kind != InputEvent::kKey && At(at).kind != InputEvent::kClick) continue;
@@ -43,7 +43,11 @@ InputEvent* NewestChanges() {
 
 }  // namespace
 
-void PushKey(std::uint8_t code) { Push({InputEvent::kKey, code, 0, 0, 0}); }
+void PushKey(std::uint8_t code) {
+  // A closed window and a signal come as ESC too: leaving is never lost.
+  if (code == pc::kEscape && Full()) DropNewestUserEvent();
+  Push({InputEvent::kKey, code, 0, 0, 0});
+}
 
 void PushExtendedKey(std::uint8_t scanCode) {
   // Both bytes or neither: a 0 must never stand alone.

@@ -100,6 +100,10 @@ TEST_F(InputQueue, WhatGoesInIsWhatTheViewerTakes) {
       {"and an extended key as its two bytes", "32*E48 C80/7", Repeated(31, "K0 K48") + " C80/7", 7},
       {"with nothing of the user's to drop the save joins the newest changes", "C4/2 63*R C100/8",
        "C104/8 " + Repeated(63, "R"), 1},
+      // A closed window or a signal while an arrow key is held through a
+      // wait: the viewer leaves, slot 5 still shown.
+      {"a full queue drops the newest key for ESC", "K35 31*E48 K78 K1B", "K35 " + Repeated(31, "K0 K48") + " K1b",
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
