@@ -7,15 +7,17 @@
 //
 // The rules every backend keeps:
 // - Its event handlers only queue (platform/shared/input_queue.h). They may
-//   run inside a wait (ReadInput, AwaitFinishedFile) in the middle of a
-//   viewer step; whatever they do beyond queueing would change the ground
-//   under that step.
-// - A folder named by the user (a drop, a folder chosen) is queued with
-//   PushRestart, nothing more. Only when the viewer takes the restart event
-//   does the backend make that folder the current directory and drop every
-//   watch it set before.
-// - ReadInput and AwaitFinishedFile end at once when the user asks to end
-//   (ESC, the window closed, a signal): the viewer gets that event next.
+//   run inside a wait (AwaitFinishedFile) in the middle of a viewer step;
+//   what they hear of (a key, a click, a folder dropped, the window closed)
+//   goes into the queue, and nothing of what the step reads or writes
+//   changes under it.
+// - A restart changes nothing until the viewer takes it: a handler notes the
+//   game folder named (a drop, a folder chosen) and calls PushRestart;
+//   EnterGraphics, as the viewer starts again, makes that folder the current
+//   directory and drops the watches set before, and the viewer sets its
+//   watches anew.
+// - ESC, the window closed or a signal (passed on as ESC) ends a wait for a
+//   save at once (EscapeWaiting).
 #include <cstddef>
 #include <cstdint>
 #include <span>

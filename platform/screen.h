@@ -12,7 +12,9 @@ inline constexpr int kScreenHeight = 350;
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 
-// Switches to the graphics screen: every pixel colour 0.
+// Switches to the graphics screen: every pixel colour 0. On a fresh start
+// after a restart event the game folder chosen is the current directory from
+// here on, and no watch set before is left.
 void EnterGraphics();
 // Gives the display back as it was before EnterGraphics.
 void LeaveGraphics();
@@ -66,5 +68,6 @@ void WatchFile(std::span<const char> name, unsigned tag);
 // written, until its writer has finished or for a second at most, and where
 // another program can hold it so that it cannot be read, while it is held,
 // for a few seconds at most. What the user does meanwhile waits for the
-// viewer in its order.
+// viewer in its order; ESC ends the wait at once. A file that outlasted a
+// wait is read as it stands, and not waited for again until it is finished.
 void AwaitFinishedFile(unsigned tag);

@@ -71,6 +71,22 @@ long CpuTicks(pid_t pid) {
   return user + system;
 }
 
+// What a load that gave up waiting for its save tells on standard error.
+constexpr char kGaveUp[] = "talmerk: a save is still being written after the wait for it: it is read as it stands\n";
+
+// What the close box does: the window manager's request to close.
+void CloseWindow(Window window) {
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(x11, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x11, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x11, window, False, NoEventMask, &close);
+  XFlush(x11);
+}
+
 class RealWindow : public ScratchGame {
  protected:
   static void SetUpTestSuite() {
@@ -234,15 +250,7 @@ TEST_F(RealWindow, ThePictureStaysWholeAfterExposuresResizesAndFullScreen) {
 TEST_F(RealWindow, ClosingTheWindowOrSigtermLeavesWithStatusZero) {
   pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window;
-  close.xclient.message_type = XInternAtom(x11, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x11, "WM_DELETE_WINDOW", False));
-  close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x11, window, False, NoEventMask, &close);
-  XFlush(x11);
+  CloseWindow(window);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 
   talmerk = StartTalmerk();
@@ -733,6 +741,95 @@ TEST_F(RealWindow, ADropStartsTheViewerAgainInItsGameFolder) {
   EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + other), "TALMERK - " + other);
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
+// A folder dropped while a load waits for a save: the load, and the report
+// that D began, finish in the folder they began in; only then does the viewer
+// start again in the folder dropped.
+TEST_F(RealWindow, ADropWhileALoadWaitsTakesEffectAfterTheLoad) {
+  const std::string other = Path("other");
+  std::filesystem::create_directories(other + "/GAME_1");
+  std::filesystem::copy_file(Path("GAME_5/TALMERK.DAT"), other + "/GAME_1/TALMERK.DAT");
+  Run("d");
+  const std::string report = ReadFile("TALMERK!.TXT");
+  std::filesystem::remove(Path("TALMERK!.TXT"));
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", other, "--screenshot", Path("replay.png")}), 0);
+  const std::vector<std::uint8_t> expected = ReadPngRgb(Path("replay.png"));
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  {
+    const EndlessSave save(Path("GAME_1/TALMERK.DAT"));
+    ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+    EXPECT_TRUE(DropFile(x11, window, other)) << "the drop was not taken";
+    EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + other), "TALMERK - " + other);
+    EXPECT_TRUE(WaitForPicture(window, 10s, [&](const auto& rgb) { return rgb == expected; }) == expected)
+        << "the window differs from the replay started in the folder dropped";
+  }
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  EXPECT_NE(report, "");
+  EXPECT_TRUE(ReadFile("TALMERK!.TXT") == report) << "the report has other units than its folder's:\n"
+                                                   << ReadFile("TALMERK!.TXT");
+  EXPECT_FALSE(std::filesystem::exists(other + "/TALMERK!.TXT"));
+}
+
+// A game folder that cannot be entered, dropped, is told in the title, and
+// the viewer goes on where it was.
+TEST_F(RealWindow, ADroppedFolderThatCannotBeEnteredChangesNothing) {
+  const std::string locked = Path("locked");
+  std::filesystem::create_directories(locked + "/GAME_1");
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const pid_t talmerk = StartTalmerk({}, "", HeldToPermissions);
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  const std::vector<std::uint8_t> before = WaitForText(x11, window, 14, 60, "33");
+  EXPECT_TRUE(DropFile(x11, window, locked)) << "the drop was not taken";
+  const std::string refused = "TALMERK - cannot open " + locked + ": " + std::strerror(EACCES);
+  EXPECT_EQ(WaitForTitle(x11, window, refused), refused);
+  EXPECT_TRUE(Grab(x11, window).rgb == before) << "the viewer started again";
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
+// A save that never ends delays nothing: ESC, closing the window or SIGTERM
+// during the wait for it end the program at once. Once a wait for it has
+// reached its limit, no later load waits for it again, and the title says
+// that what is shown is still being written.
+TEST_F(RealWindow, ASaveThatNeverEndsDelaysNothing) {
+  pid_t talmerk = -1;
+  const std::function<void()> enders[] = {
+      [] { ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0); },
+      [&] { CloseWindow(window); },
+      [&] { kill(talmerk, SIGTERM); },
+  };
+  for (const auto& end : enders) {
+    SCOPED_TRACE(&end - enders);
+    talmerk = StartTalmerk();
+    ASSERT_NE(window, 0u);
+    const EndlessSave save(Path("GAME_1/TALMERK.DAT"));
+    ASSERT_EQ(Command({"xdotool", "key", "1", "1", "1", "1", "1"}), 0);
+    end();
+    EXPECT_EQ(Wait(talmerk, 20s), 0) << ReadFile("talmerk.log");
+    EXPECT_EQ(ReadFile("talmerk.log"), "") << "a wait went on to its limit";
+  }
+
+  talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  {
+    const EndlessSave save(Path("GAME_1/TALMERK.DAT"));
+    ASSERT_EQ(Command({"xdotool", "key", "1"}), 0);
+    const std::string unfinished = "TALMERK - the save shown is still being written";
+    EXPECT_EQ(WaitForTitle(x11, window, unfinished), unfinished);
+    ASSERT_EQ(Command({"xdotool", "key", "1", "1", "1", "1", "x"}), 0);
+    EXPECT_EQ(Shown(window, 14, 60, "78"), "78");
+    const std::string report = "TALMERK - report being written to " + Path("TALMERK!.TXT") + ", from a save still being written";
+    ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+    EXPECT_EQ(WaitForTitle(x11, window, report), report);
+    ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+    EXPECT_EQ(Wait(talmerk, 20s), 0);
+  }
+  EXPECT_EQ(ReadFile("talmerk.log"), kGaveUp) << "not one wait that gave up, then none";
 }
 
 TEST_F(RealWindow, AClickOnACellIsTheReplaysClickAndTheArrowsThatWalkThere) {

@@ -277,6 +277,58 @@ TEST_F(WineWindow, ASaveHeldByTheGameIsLoadedOnceItIsLetGo) {
   EXPECT_EQ(ReadFile("TALMERK!.TXT"), report);
 }
 
+// A folder dropped while a load waits for a save the game holds: the load,
+// and the report that D began, finish in the folder they began in; only then
+// does the viewer start again in the folder dropped.
+TEST_F(WineWindow, ADropWhileALoadWaitsTakesEffectAfterTheLoad) {
+  ASSERT_NE(std::getenv("TALMERK_HOLD_FILE"), nullptr) << "TALMERK_HOLD_FILE names the program that holds a save";
+  std::filesystem::create_directories(Path("other/GAME_1"));
+  std::filesystem::copy_file(Path("GAME_5/TALMERK.DAT"), Path("other/GAME_1/TALMERK.DAT"));
+  std::filesystem::copy_file(Path("GAME_1/TALMERK.DAT"), Path("save.dat"));
+  std::string report;
+  Replay("d", &report);
+  ASSERT_EQ(Wait(Spawn({TALMERK_REPLAY, "--dir", Path("other"), "--screenshot", Path("other.png")}, "", "/dev/null"),
+                 20s),
+            0);
+  const std::vector<std::uint8_t> other = ReadPngRgb(Path("other.png"));
+  StartTalmerk();
+  // The game writes slot 1 again, the same units, and holds it 3 s halfway.
+  const pid_t game = Spawn({kWine, std::getenv("TALMERK_HOLD_FILE"), "GAME_1\\TALMERK.DAT", "save.dat", "3000"},
+                           dir, Path("game.log"), PrepareWine);
+  for (const auto end = Clock::now() + 20s; ReadFile("game.log").find("holding") == std::string::npos;) {
+    ASSERT_LT(Clock::now(), end) << "the game did not begin its save";
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  EXPECT_TRUE(DropFile(x11, window, Path("other"))) << "the drop was not taken";
+  std::string folder = "Z:" + dir + "/other";
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const std::string title = "TALMERK - " + folder;
+  EXPECT_EQ(WaitForTitle(x11, window, title), title);
+  EXPECT_GE(WaitForPicture(window, other).count(), 0) << "the window differs from the replay in the folder dropped";
+  EXPECT_EQ(Wait(game, 20s), 0) << "the game's save failed";
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+  EXPECT_NE(report, "");
+  EXPECT_TRUE(ReadFile("TALMERK!.TXT") == report) << "the report has other units than its folder's:\n"
+                                                   << ReadFile("TALMERK!.TXT");
+  EXPECT_EQ(ReadFile("other/TALMERK!.TXT"), "<missing>");
+}
+
+// A save that never ends is read as it stands once a wait for it has reached
+// its limit, and the title says so, after a slot key and in the notice of D.
+TEST_F(WineWindow, ASaveThatNeverEndsIsShownAsItStands) {
+  StartTalmerk();
+  const EndlessSave save(Path("GAME_1/TALMERK.DAT"));
+  ASSERT_EQ(Command({"xdotool", "key", "1"}), 0);
+  const std::string unfinished = "TALMERK - the save shown is still being written";
+  EXPECT_EQ(WaitForTitle(x11, window, unfinished), unfinished);
+  ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
+  const std::string report = "TALMERK - report being written to ";
+  const std::string told = WaitForTitle(x11, window, report, false);
+  EXPECT_TRUE(told.ends_with("\\TALMERK!.TXT, from a save still being written")) << told;
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
 // The key-code readout after the key help, once it shows code.
 std::string WaitForKeyCode(Window window, const std::string& code) {
   const std::vector<std::uint8_t> rgb = WaitForText(x11, window, 14, 60, code);

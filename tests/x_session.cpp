@@ -319,6 +319,28 @@ void HeldToPermissions() {
     prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
 }
 
+EndlessSave::EndlessSave(const std::string& path) : fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {
+  EXPECT_GE(fd, 0) << path;
+  Append();  // begun before anything that follows
+  writer = std::thread([this] {
+    while (!stop) {
+      std::this_thread::sleep_for(5ms);
+      Append();
+    }
+  });
+}
+
+EndlessSave::~EndlessSave() {
+  stop = true;
+  writer.join();
+  close(fd);
+}
+
+void EndlessSave::Append() {
+  const char zeros[14] = {};
+  EXPECT_EQ(write(fd, zeros, sizeof zeros), static_cast<ssize_t>(sizeof zeros));
+}
+
 std::size_t WaitForBytes(const std::string& path) {
   const auto end = Clock::now() + 10s;
   struct stat status;

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The display that Spawn gives its programs, set by StartXvfb.
@@ -74,6 +76,20 @@ class ReadOnlyFolder {
 // For Spawn's prepare: a program started by root is held to the files'
 // permissions as anyone else is.
 void HeldToPermissions();
+
+// A save that never ends: its writer appends a record of zero bytes, which
+// is no unit, every 5 ms and keeps the file open until it is destroyed.
+class EndlessSave {
+ public:
+  explicit EndlessSave(const std::string& path);
+  ~EndlessSave();
+
+ private:
+  void Append();
+  const int fd;
+  std::atomic<bool> stop{false};
+  std::thread writer;
+};
 
 // Waits until the file at path has something in it; its size then, or 0.
 std::size_t WaitForBytes(const std::string& path);

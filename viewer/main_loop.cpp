@@ -147,11 +147,11 @@ void StartUp() {
 // The selected slot loaded, and what shows it; never a save half written.
 void Load() {
   AwaitFinishedFile(selectedSlot);
-  DrawCursorMarkers();
   LoadSlot(selectedSlot);
   // After the load, so that the inspector lists the units now shown.
   UpdateInspector();
   DrawSlotList(selectedSlot);
+  // Last: the inspector's readout may cover the lower arrows.
   DrawCursorMarkers();
 }
 
@@ -170,7 +170,7 @@ bool ViewerHandle(const InputEvent& event) {
     case Step::kNone:
       break;
     case Step::kCursor:
-      DrawCursorMarkers();
+      // The cursor's own calls have moved its arrows.
       UpdateInspector();
       break;
     case Step::kRestart:

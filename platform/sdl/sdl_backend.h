@@ -57,8 +57,12 @@ void TakeWatchChanges();
 
 // PrintScreen.
 void SaveScreenshot();
-// A file or folder dropped on the window.
+// A file or folder dropped on the window: its game folder is noted and a
+// restart queued.
 void OnDrop(const char* dropped);
+// As the viewer starts again: the folder of the drop, if one came, becomes
+// the current directory. Null when it did or none came, else "folder: why".
+const char* EnterDroppedFolder();
 
 // Asks the window manager for the frame of a window not yet shown; its answer
 // comes as an event that SDL reads into the window's border sizes. False

@@ -106,5 +106,7 @@ InputEvent ReadInput() {
 void AwaitFinishedFile(unsigned tag) {
   TakeWatchChanges();
   const std::uint64_t since = SDL_GetTicks64();
-  for (int wait; (wait = WaitBeforeReading(tag, since, SDL_GetTicks64())) >= 0;) HandleNextEvent(wait);
+  for (int wait; !EscapeWaiting() && (wait = WaitBeforeReading(tag, since, SDL_GetTicks64())) >= 0;)
+    HandleNextEvent(wait);
+  TellSaveRead(GaveUpWaiting(tag));
 }

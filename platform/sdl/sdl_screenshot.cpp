@@ -34,7 +34,7 @@ void SaveScreenshot() {
       name);
   const std::string shown = HomeShortened(folder / name, home);
   if (saved == Saved::kYes)
-    ShowTitleNotice({"screenshot saved as ", shown});
+    ShowTitleNotice({"screenshot saved as ", shown, UnfinishedNote()});
   else
     ShowTitleNotice({"screenshot not saved: ", shown, ": ", std::strerror(error)});
 }

@@ -160,9 +160,11 @@ bool OpenWindow(char* why, std::size_t whySize) {
 void EnterGraphics() {
   // A fresh start in another folder watches that folder's files.
   DropWatches();
+  const char* notEntered = EnterDroppedFolder();
   ResetScreen();
   ClearInput();
   ShowFolderTitle();  // the viewer may start again in another folder
+  if (notEntered) ShowTitleNotice({"cannot open ", notEntered});
   KeepCurrentFolder();
 }
 

@@ -22,6 +22,8 @@ void PresentScreen();
 // has ended (ESC).
 extern "C" void TellPageStarted();
 extern "C" void TellPageEnded();
+// Forgets the names and tags of the watched files.
+extern "C" void DropWatches();
 
 // Defined by the program: hands what the page's events put in the input
 // queue to the viewer, and shows the picture; starts the viewer afresh in

@@ -47,6 +47,8 @@ EM_JS(void, ClearCanvas, (), {
 });
 
 void EnterGraphics() {
+  // A fresh start in another folder watches that folder's files.
+  DropWatches();
   ResetScreen();
   ClearInput();
   // ImageData is red, green, blue, alpha in memory order: little-endian words.

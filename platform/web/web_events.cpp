@@ -65,9 +65,7 @@ EMSCRIPTEN_KEEPALIVE void TalmerkFilesChanged(unsigned tags, unsigned written) {
   HandOverInput();
 }
 
-// The viewer asks for its watches again as it starts.
-EMSCRIPTEN_KEEPALIVE void TalmerkStartAgain() {
-  DropWatches();
-  StartAgain();
-}
+// The page holds another folder now; its watches are dropped as the viewer
+// starts again there, and it sets them anew.
+EMSCRIPTEN_KEEPALIVE void TalmerkStartAgain() { StartAgain(); }
 }

@@ -30,5 +30,9 @@ void OnFilesChangedMessage();
 void OnChangesDueTimer();
 void StopWatching();
 
+// As the viewer starts again: the folder of a drop, if one came, becomes the
+// current directory.
+void EnterDroppedFolder();
+
 // PrintScreen: the picture into the user's Pictures folder; the title says where.
 void SaveScreenshot();

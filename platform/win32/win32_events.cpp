@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/backend.h"
 #include "platform/window/game_folder.h"
 #include "platform/pc_keys.h"
@@ -10,8 +13,17 @@
 
 namespace {
 
-// The first dropped item that stands for a game folder becomes the current
-// directory, and the viewer starts again there.
+// The game folder of the last drop, until the viewer takes its restart.
+wchar_t droppedFolder[kFolderCapacity];
+
+bool IsFolder(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The first dropped item that stands for a game folder is where the viewer
+// starts again. It is entered only then: a drop may come while a load waits
+// for a save, and the rest of that load reads the folder it began in.
 void OnDrop(HDROP drop) {
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
@@ -22,9 +34,9 @@ void OnDrop(HDROP drop) {
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         !GameFolderOf(std::wstring_view(path, length), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, folder) ||
-        !SetCurrentDirectoryW(folder))
+        !IsFolder(folder))
       continue;
-    StopWatching();  // the viewer sets its watches again, in the new folder
+    std::copy(std::begin(folder), std::end(folder), droppedFolder);
     PushRestart();
     break;
   }
@@ -70,6 +82,11 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   LRESULT result = 0;
   if (OnWindowMessage(message, wParam, lParam, result)) return result;
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void EnterDroppedFolder() {
+  if (droppedFolder[0]) SetCurrentDirectoryW(droppedFolder);
+  droppedFolder[0] = L'\0';
 }
 
 InputEvent ReadInput() {

@@ -76,7 +76,7 @@ void SaveScreenshot() {
     return Saved::kFailed;
   };
   if (size > 0 && SaveUnderFreeName(local, save, name) == Saved::kYes) {
-    ShowTitleNotice({"screenshot saved as ", {shownPath, Utf8FromWide(path.View(), shownPath)}});
+    ShowTitleNotice({"screenshot saved as ", {shownPath, Utf8FromWide(path.View(), shownPath)}, UnfinishedNote()});
   } else {
     ShowTitleNotice({"screenshot not saved: ", SystemErrorText(error)});
   }

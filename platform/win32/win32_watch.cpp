@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/backend.h"
 #include "platform/window/debounce.h"
-#include "platform/screen.h"
 #include "platform/win32/change_records.h"
 #include "platform/win32/win32_backend.h"
 
@@ -302,11 +302,16 @@ void OnFilesChangedMessage() {
 void AwaitFinishedFile(unsigned tag) {
   OnFilesChangedMessage();  // what the thread found, also before its message came
   const ULONGLONG since = GetTickCount64();
-  for (;;) {
+  while (!EscapeWaiting()) {
     const ULONGLONG now = GetTickCount64();
     int wait = WaitBeforeReading(tag, since, now);
-    if (wait < 0 && now - since < kLongestHoldMilliseconds && HeldByAnother(tag)) wait = kHoldLookMilliseconds;
-    if (wait < 0) return;
+    if (wait < 0 && !GaveUpWaiting(tag) && HeldByAnother(tag)) {
+      if (now - since < kLongestHoldMilliseconds)
+        wait = kHoldLookMilliseconds;
+      else
+        GiveUpWaiting(tag);
+    }
+    if (wait < 0) break;
     // The window's messages meanwhile: it is painted, and what the user does
     // waits in the input queue.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(wait), QS_ALLINPUT);
@@ -320,6 +325,7 @@ void AwaitFinishedFile(unsigned tag) {
     }
     PushOrWait();
   }
+  TellSaveRead(GaveUpWaiting(tag));
 }
 
 void OnChangesDueTimer() { PushOrWait(); }

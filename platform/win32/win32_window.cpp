@@ -148,6 +148,9 @@ bool OpenWindow() {
 }
 
 void EnterGraphics() {
+  // A fresh start in another folder watches that folder's files.
+  StopWatching();
+  EnterDroppedFolder();
   ResetScreen();
   ClearInput();
   ShowFolderTitle();

@@ -1,6 +1,7 @@
 #include "platform/window/debounce.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/backend.h"
 #include "platform/window/window_title.h"
@@ -20,6 +21,7 @@ std::uint16_t heldTags;
 std::uint16_t heldWriting;
 std::uint8_t writtenLast = kNothingWritten;
 std::uint64_t dueAt;
+std::uint16_t gaveUpTags;
 
 }  // namespace
 
@@ -44,12 +46,26 @@ void PushDueChanges(std::uint64_t now) {
 }
 
 int WaitBeforeReading(unsigned tag, std::uint64_t since, std::uint64_t now) {
+  if (tag >= 16 || !((heldTags >> tag) & 1) || GaveUpWaiting(tag)) return -1;
   const std::uint64_t end = since + kLongestWriteMilliseconds;
-  if (tag >= 16 || !((heldTags >> tag) & 1) || now >= end) return -1;
+  if (now >= end) {
+    GiveUpWaiting(tag);
+    return -1;
+  }
   return static_cast<int>(std::min(end, dueAt) - std::min(now, dueAt));
 }
 
+void GiveUpWaiting(unsigned tag) {
+  if (tag >= 16) return;
+  gaveUpTags = static_cast<std::uint16_t>(gaveUpTags | 1u << tag);
+  // For whoever started the program from a terminal: once for each such
+  // file, as no read waits for it again.
+  std::fputs("talmerk: a save is still being written after the wait for it: it is read as it stands\n", stderr);
+}
+
+bool GaveUpWaiting(unsigned tag) { return tag < 16 && ((gaveUpTags >> tag) & 1); }
+
 void ForgetHeldChanges() {
-  heldTags = heldWriting = 0;
+  heldTags = heldWriting = gaveUpTags = 0;
   writtenLast = kNothingWritten;
 }

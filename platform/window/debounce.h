@@ -25,7 +25,12 @@ int ChangesDueIn(std::uint64_t now);
 void PushDueChanges(std::uint64_t now);
 // For a read of the file of this tag that began to wait at since: how long
 // it waits on from now, until the change held for the file is due, a second
-// at most; -1 when it waits no more.
+// at most; -1 when it waits no more. A wait that reaches its limit gives up
+// on the file.
 int WaitBeforeReading(unsigned tag, std::uint64_t since, std::uint64_t now);
+// A file whose writer (or holder) outlasted a wait is read as it stands, and
+// later reads of it do not wait again until its burst of changes is over.
+void GiveUpWaiting(unsigned tag);
+bool GaveUpWaiting(unsigned tag);
 // Watches dropped: nothing is held any more.
 void ForgetHeldChanges();

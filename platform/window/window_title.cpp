@@ -12,6 +12,8 @@ namespace {
 
 constexpr char kTitleStart[] = "TALMERK - ";
 bool noticeShown;
+bool reportNoticeShown;  // the notice is that of a report begun
+bool unfinishedShown;
 
 // Room for the longest path a window shows and a notice around it.
 FixedText<char, 4 * kFolderCapacity> title;
@@ -38,7 +40,7 @@ void ShowFolderTitle() {
   AddToTitle(ShownCurrentFolder());
   if (!HoldsSlotFolders(".")) AddToTitle(" (no save folders here)");
   SetWindowTitle(title.text);
-  noticeShown = false;
+  noticeShown = reportNoticeShown = false;
 }
 
 void ShowTitleNotice(std::initializer_list<std::string_view> notice) {
@@ -47,6 +49,7 @@ void ShowTitleNotice(std::initializer_list<std::string_view> notice) {
   for (const std::string_view piece : notice) AddToTitle(piece);
   SetWindowTitle(title.text);
   noticeShown = true;
+  reportNoticeShown = false;
 }
 
 void EndTitleNotice() {
@@ -64,6 +67,7 @@ void TellReportStart(std::span<const char> name, ReportStart start) {
   switch (start) {
     case ReportStart::kBegun:
       ShowTitleNotice({"report being written to ", where[0], where[1], where[2]});
+      reportNoticeShown = true;
       break;
     case ReportStart::kNotCreated:
       ShowTitleNotice({"report not written: ", where[0], where[1], where[2], ": ", WhyCreateFailed()});
@@ -73,3 +77,17 @@ void TellReportStart(std::span<const char> name, ReportStart start) {
       break;
   }
 }
+
+void TellSaveRead(bool unfinished) {
+  unfinishedShown = unfinished;
+  if (!unfinished) return;
+  if (reportNoticeShown) {
+    AddToTitle(", from a save still being written");
+    SetWindowTitle(title.text);
+    reportNoticeShown = false;
+  } else {
+    ShowTitleNotice({"the save shown is still being written"});
+  }
+}
+
+std::string_view UnfinishedNote() { return unfinishedShown ? ", of a save still being written" : ""; }

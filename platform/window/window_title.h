@@ -21,3 +21,10 @@ void EndTitleNotice();
 // The slot folders may have changed: the folder title again, unless a
 // notice stands.
 void RefreshFolderTitle();
+// After a wait for a save: whether the file about to be read and shown is
+// still being written, its writer having outlasted a wait. The title says so,
+// added to the notice of a report begun for it.
+void TellSaveRead(bool unfinished);
+// For a screenshot's notice: what it adds while the picture shows a save
+// still being written, else "".
+std::string_view UnfinishedNote();
