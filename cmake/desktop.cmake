@@ -1,6 +1,10 @@
 # The desktop programs: talmerk with its window (SDL2 on Linux, Win32 on
 # Windows) and, on Linux, talmerk-replay, the menu entry and the package;
 # the tests, benchmarks and fuzz targets that go with them.
+
+# The package is in Debian's section games, whose programs go to games/, as
+# its menu entry is in the category Game.
+set(CMAKE_INSTALL_BINDIR games CACHE PATH "User executables (games)")
 include(GNUInstallDirs)
 if(WIN32)
   # The wide-character Windows calls, and no min and max macros.
@@ -35,7 +39,9 @@ if(WIN32)
   # WIN32: a program with a window, no console.
   add_executable(talmerk WIN32 programs/talmerk_windows.cpp)
   target_link_libraries(talmerk PRIVATE talmerk_viewer talmerk_win32 talmerk_win32_files talmerk_start_folder)
-  target_link_options(talmerk PRIVATE -s)  # stripped: the download is the program
+  # Stripped: the download is the program; no link time in its header, so
+  # that two builds of one commit agree.
+  target_link_options(talmerk PRIVATE -s -Wl,--no-insert-timestamp)
 else()
   add_executable(talmerk programs/talmerk.cpp)
   target_link_libraries(talmerk PRIVATE talmerk_viewer talmerk_sdl talmerk_posix_files talmerk_posix_host
@@ -57,17 +63,13 @@ add_subdirectory(bench)
 if(WIN32)
   # The download: the program, a short README.txt and the licence, with
   # Windows line ends.
-  find_program(ZIP zip REQUIRED)
-  set(_zip ${CMAKE_BINARY_DIR}/talmerk-${PROJECT_VERSION}-windows-x64.zip)
   configure_file(doc/README-windows.txt ${CMAKE_BINARY_DIR}/zip/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${CMAKE_BINARY_DIR}/zip/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  add_custom_command(OUTPUT ${_zip}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${_zip}
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zip/talmerk.exe
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:talmerk> ${CMAKE_BINARY_DIR}/zip/talmerk.exe
-    COMMAND ${ZIP} -q -X -j ${_zip} ${CMAKE_BINARY_DIR}/zip/talmerk.exe ${CMAKE_BINARY_DIR}/zip/README.txt
-            ${CMAKE_BINARY_DIR}/zip/LICENSE.txt
-    DEPENDS talmerk ${CMAKE_BINARY_DIR}/zip/README.txt ${CMAKE_BINARY_DIR}/zip/LICENSE.txt)
-  add_custom_target(windows_zip ALL DEPENDS ${_zip})
+    DEPENDS talmerk)
+  talmerk_zip(windows_zip ${CMAKE_BINARY_DIR}/talmerk-${PROJECT_VERSION}-windows-x64.zip ${CMAKE_BINARY_DIR}/zip
+              talmerk.exe README.txt LICENSE.txt)
 else()
   add_subdirectory(packaging)
   # The fuzzer's files in memory are tested with the rest; its targets are

@@ -13,13 +13,10 @@ target_link_libraries(dos-bench PRIVATE talmerk_viewer)
 
 # The download: the program, a short README.TXT and the licence, in the
 # PC's character set with DOS line ends.
-find_program(ZIP zip REQUIRED)
-set(_zip ${CMAKE_BINARY_DIR}/talmerk-${PROJECT_VERSION}-dos.zip)
 configure_file(doc/README-dos.txt ${CMAKE_BINARY_DIR}/zip/README.TXT @ONLY NEWLINE_STYLE CRLF)
 configure_file(LICENSE ${CMAKE_BINARY_DIR}/zip/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
-add_custom_command(OUTPUT ${_zip}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${_zip}
-  COMMAND ${ZIP} -q -X -j ${_zip} ${CMAKE_BINARY_DIR}/TALMERK.COM ${CMAKE_BINARY_DIR}/zip/README.TXT
-          ${CMAKE_BINARY_DIR}/zip/LICENSE.TXT
-  DEPENDS talmerk-dos ${CMAKE_BINARY_DIR}/zip/README.TXT ${CMAKE_BINARY_DIR}/zip/LICENSE.TXT)
-add_custom_target(dos_zip ALL DEPENDS ${_zip})
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zip/TALMERK.COM
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/TALMERK.COM ${CMAKE_BINARY_DIR}/zip/TALMERK.COM
+  DEPENDS talmerk-dos)
+talmerk_zip(dos_zip ${CMAKE_BINARY_DIR}/talmerk-${PROJECT_VERSION}-dos.zip ${CMAKE_BINARY_DIR}/zip
+            TALMERK.COM README.TXT LICENSE.TXT)

@@ -18,8 +18,9 @@ int MarkedSlot() {
 
 TEST_F(MainLoop, FixedScreenAtStartUp) {
   Run("");
-  EXPECT_EQ(Text(1, 1, 80),
-            "TALMERK -  utility which searches for hidden aliens in XCOM-2 combat. v1.0      ");
+  std::string title = "TALMERK -  utility which searches for hidden aliens in XCOM-2 combat. v" TALMERK_SHORT_VERSION;
+  title.resize(80, ' ');
+  EXPECT_EQ(Text(1, 1, 80), title);
   EXPECT_EQ(Text(2, 1, 80), std::string(79, '-') + " ");
   EXPECT_EQ(Text(13, 1, 80), std::string(79, '-') + " ");
   EXPECT_EQ(Text(14, 1, 62),
