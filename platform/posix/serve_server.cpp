@@ -4,6 +4,7 @@
 #include <ifaddrs.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,6 +73,8 @@ struct Peer {
 // An event stream and what it has still to send.
 struct Stream {
   MHD_Connection* connection;  // null: a free place
+  int fd;
+  bool gone;  // the page closed it while it slept
   bool hello;
   bool keepAlive;
   bool suspended;
@@ -149,7 +152,7 @@ void Resume(const std::vector<MHD_Connection*>& waking) {
 ssize_t ReadStream(void* context, std::uint64_t, char* out, std::size_t room) {
   Stream& stream = *static_cast<Stream*>(context);
   const std::lock_guard<std::mutex> held(lock);
-  if (closing) return MHD_CONTENT_READER_END_OF_STREAM;
+  if (closing || stream.gone) return MHD_CONTENT_READER_END_OF_STREAM;
   std::string text;
   if (stream.hello) text += "event: hello\ndata: \n\n";
   if (stream.changed) {
@@ -175,7 +178,21 @@ void EndStream(void* context) {
   static_cast<Stream*>(context)->connection = nullptr;
 }
 
-// Every second the late heads, every 15 seconds a keep-alive on each stream.
+// A sleeping stream is out of the library's sight: a page that closed it
+// is seen here, and the stream woken to end.
+void EndGoneStreams(std::vector<MHD_Connection*>& waking) {
+  for (Stream& stream : streams) {
+    pollfd state{stream.fd, POLLRDHUP, 0};
+    if (!stream.connection || !stream.suspended || poll(&state, 1, 0) != 1 ||
+        !(state.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+      continue;
+    stream.gone = true;
+    Wake(stream, waking);
+  }
+}
+
+// Every second the late heads and the streams closed, every 15 seconds a
+// keep-alive on each stream.
 void RunClock() {
   std::unique_lock<std::mutex> held(lock);
   Clock::time_point nextKeepAlive = Clock::now() + kKeepAliveEvery;
@@ -183,12 +200,14 @@ void RunClock() {
     clockWake.wait_for(held, std::chrono::seconds(1));
     const Clock::time_point now = Clock::now();
     CutLateHeads(now);
-    if (now < nextKeepAlive) continue;
-    nextKeepAlive = now + kKeepAliveEvery;
     std::vector<MHD_Connection*> waking;
-    for (Stream& stream : streams) {
-      stream.keepAlive = stream.connection != nullptr;
-      Wake(stream, waking);
+    EndGoneStreams(waking);
+    if (now >= nextKeepAlive) {
+      nextKeepAlive = now + kKeepAliveEvery;
+      for (Stream& stream : streams) {
+        stream.keepAlive = stream.connection != nullptr;
+        Wake(stream, waking);
+      }
     }
     held.unlock();
     Resume(waking);
@@ -272,7 +291,8 @@ MHD_Result AnswerEvents(MHD_Connection* connection) {
     const std::lock_guard<std::mutex> held(lock);
     for (Stream& place : streams)
       if (!stream && !place.connection) stream = &place;
-    if (stream) *stream = {connection, true, false, false, 0};
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (stream) *stream = {connection, info ? info->connect_fd : -1, false, true, false, false, 0};
   }
   if (!stream)
     return Send(connection, 503,
