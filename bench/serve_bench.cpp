@@ -58,7 +58,9 @@ Figures Run(const char* program, bool isTalmerk, int seconds) {
     std::exit(1);
   }
   Figures figures{};
-  // Idle.
+  // Idle, once its start-up (the watches set after the address is printed)
+  // is over.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   long ticks = server.CpuTicks();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   figures.idleCpu = MillisecondsOfTicks(server.CpuTicks() - ticks) / seconds;
