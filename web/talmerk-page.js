@@ -456,7 +456,11 @@
     program.wasm = wasm;
     StartTalmerk(program);
   }
-  if (window.talmerkWasmFetched) talmerkWasmFetched.then(Run, (error) => Say(`TALMERK could not be loaded (${error.message}).`));
-  else Load('talmerk-wasm.js', () => Run(window.talmerkWasm));
-  Recall();
+  // Served beside the game by talmerk --serve, the page is the server's
+  // (talmerk-serve.js).
+  TalmerkServe(() => {
+    if (window.talmerkWasmFetched) talmerkWasmFetched.then(Run, (error) => Say(`TALMERK could not be loaded (${error.message}).`));
+    else Load('talmerk-wasm.js', () => Run(window.talmerkWasm));
+    Recall();
+  });
 })();
