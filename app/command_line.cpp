@@ -41,8 +41,51 @@ constexpr Option kOptions[] = {
 
 }  // namespace
 
+#ifndef _WIN32
+namespace {
+
+// A port number, 0 to 65535, in decimal digits alone.
+bool ParsePort(std::string_view text, unsigned& port) {
+  if (text.empty() || text.size() > 5) return false;
+  port = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return false;
+    port = port * 10 + static_cast<unsigned>(digit - '0');
+  }
+  return port <= 65535;
+}
+
+// --serve [--lan] [--port N] [GAME_DIR], in any order.
+CommandLine ParseServe(std::span<const char* const> arguments) {
+  CommandLine line{CommandLine::kRunHere, ""};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    unsigned port = 0;
+    if (argument == "--serve") {
+      line.serve = true;
+    } else if (argument == "--lan") {
+      line.lan = true;
+    } else if (argument == "--port" && i + 1 < arguments.size() && ParsePort(arguments[i + 1], port)) {
+      line.port = static_cast<std::uint16_t>(port);
+      ++i;
+    } else if (!argument.starts_with('-') && line.kind == CommandLine::kRunHere) {
+      line = {CommandLine::kRunIn, arguments[i], line.serve, line.lan, line.port};
+    } else {
+      return {CommandLine::kUnexpected, arguments[i]};
+    }
+  }
+  return line;
+}
+
+}  // namespace
+#endif
+
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   if (arguments.empty()) return {CommandLine::kRunHere, ""};
+#ifndef _WIN32
+  for (const std::string_view argument : arguments)
+    if (argument == "--serve") return ParseServe(arguments);
+#endif
   const std::string_view first = arguments[0];
   // An argument that is no option is the game folder.
   CommandLine line{first.starts_with('-') ? CommandLine::kUnexpected : CommandLine::kRunIn, arguments[0]};

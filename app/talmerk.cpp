@@ -1,11 +1,14 @@
-// talmerk: the viewer in a window.
+// talmerk: the viewer in a window, and with --serve in the browsers of
+// phones too, with or without the window.
 #include <cstdio>
 #include <span>
 
 #include "app/command_line.h"
 #include "app/escaped_text.h"
+#include "app/serve_mode.h"
 #include "app/start_folder.h"
 #include "platform/files.h"
+#include "platform/posix/headless_watch.h"
 #include "platform/posix/host_process.h"
 #include "platform/sdl/sdl_window.h"
 #include "viewer/viewer.h"
@@ -18,11 +21,20 @@ int main(int argc, char** argv) {
   if (line.kind != CommandLine::kRunHere && line.kind != CommandLine::kRunIn) return AnswerCommandLine(line);
   if (!EnterStartFolder(line)) return 2;
   char why[256];
-  if (!OpenWindow(why, sizeof why)) {
+  const bool window = OpenWindow(why, sizeof why);
+  if (!window && !line.serve) {
     std::fprintf(stderr, "talmerk: %s\n", Escaped(why).c_str());
     return 1;
   }
-  RunViewer();
+  if (!window) HoldStopSignals();
+  if (line.serve && !StartServeMode(line)) return 1;
+  if (window) {
+    RunViewer();
+  } else {
+    std::fprintf(stderr, "talmerk: %s: serving without a window\n", Escaped(why).c_str());
+    WatchSavesUntilStopped();
+  }
+  if (line.serve) StopServeMode();
   CloseAllFiles();
   return 0;
 }

@@ -20,6 +20,16 @@ std::uint16_t heldTags;
 std::uint16_t heldWriting;
 std::uint8_t writtenLast = kNothingWritten;
 std::uint64_t dueAt;
+HeldChangesListener listener;
+
+void Tell(std::uint16_t ended) {
+  if (listener) listener(heldTags, ended);
+}
+
+void Forget() {
+  heldTags = heldWriting = 0;
+  writtenLast = kNothingWritten;
+}
 
 }  // namespace
 
@@ -29,6 +39,7 @@ void HoldChanges(const FileChanges& changes, std::uint64_t now) {
   heldWriting = static_cast<std::uint16_t>((heldWriting & ~changes.tags) | changes.writing);
   if (changes.written != kNothingWritten) writtenLast = changes.written;
   dueAt = now + (heldWriting ? kQuietMilliseconds : kAfterCloseMilliseconds);
+  Tell(0);
 }
 
 int ChangesDueIn(std::uint64_t now) {
@@ -38,9 +49,11 @@ int ChangesDueIn(std::uint64_t now) {
 
 void PushDueChanges(std::uint64_t now) {
   if (!heldTags || now < dueAt) return;
+  const std::uint16_t ended = heldTags;
   PushFilesChanged(heldTags, writtenLast);
-  ForgetHeldChanges();
+  Forget();
   RefreshFolderTitle();
+  Tell(ended);
 }
 
 int WaitBeforeReading(unsigned tag, std::uint64_t since, std::uint64_t now) {
@@ -50,6 +63,8 @@ int WaitBeforeReading(unsigned tag, std::uint64_t since, std::uint64_t now) {
 }
 
 void ForgetHeldChanges() {
-  heldTags = heldWriting = 0;
-  writtenLast = kNothingWritten;
+  Forget();
+  Tell(0);
 }
+
+void ListenToHeldChanges(HeldChangesListener newListener) { listener = newListener; }
