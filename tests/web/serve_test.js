@@ -6,11 +6,14 @@
 // themselves, and a server that goes away and comes back is followed. After
 // each step the canvas must equal talmerk-replay's screenshot for the same
 // taps and saves pixel for pixel, the report the replay's byte for byte.
+// The page is served by TALMERK (talmerk --serve, whose page is
+// BUILD_WEB_DIR's), or without it by a stand-in; the server that goes away
+// is always the stand-in, which can come back at the same address.
 //
-//   node serve_test.js BUILD_WEB_DIR DEMO_DIR TALMERK_REPLAY
+//   node serve_test.js BUILD_WEB_DIR DEMO_DIR TALMERK_REPLAY [TALMERK]
 'use strict';
 
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -18,7 +21,7 @@ const { PNG } = require('pngjs');
 const { LaunchChromium, EndChromium } = require('./chromium.js');
 const { StartStandIn } = require('./serve_stand_in.js');
 
-const [webDir, demoDir, replay] = process.argv.slice(2).map((p) => path.resolve(p));
+const [webDir, demoDir, replay, talmerk] = process.argv.slice(2).map((p) => path.resolve(p));
 const kTimeoutMs = 10000;
 const kLost = 'The connection to TALMERK on the computer is lost; the page reconnects by itself when it is back.';
 const kTurn = 'Turn the phone for a larger picture.';
@@ -137,30 +140,68 @@ function Save(game, slot, part, time) {
   fs.utimesSync(file, new Date(time), new Date(time));
 }
 
-async function RunView(browser, scratch, view) {
-  const game = path.join(fs.mkdtempSync(path.join(scratch, 'game-')), 'game');
-  execFileSync('cp', ['-a', demoDir, game]);
-  let server = await StartStandIn(webDir, game);
-  const context = await browser.createBrowserContext();
-  try {
-    const page = await context.newPage();
-    const errors = [];
-    let away = false;
-    page.on('console', (message) => {
-      // The page's one inline script is not run under the server's policy;
-      // the page fetches the wasm itself then.
-      // While the server is away, the browser says what it could not load.
-      const text = message.text();
-      if (message.type() === 'error' && !/^Executing inline script violates/.test(text) && !(away && /^Failed to load resource/.test(text)))
-        errors.push(text);
+// talmerk --serve in the game folder, on a free port and with no display,
+// at the address it prints; it sees the saves by itself.
+async function StartTalmerk(game, scratch) {
+  const env = { ...process.env, HOME: fs.mkdtempSync(path.join(scratch, 'home-')), TZ: 'UTC' };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(talmerk, ['--serve', '--port', '0', game], { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  let printed = '';
+  const address = await new Promise((resolve, reject) => {
+    const limit = setTimeout(() => reject(new Error(`talmerk --serve printed no address: "${printed}"`)), kTimeoutMs);
+    child.stdout.on('data', (data) => {
+      printed += data;
+      const found = /http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\//.exec(printed);
+      if (found) resolve(found[0]);
+      if (found) clearTimeout(limit);
     });
-    page.on('pageerror', (error) => errors.push(String(error)));
-    const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-    const session = await browser.target().createCDPSession();
-    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
-    await page.emulateTimezone('UTC');
-    await page.setViewport(view);
-    await page.goto(server.address);
+    exited.then(() => reject(new Error(`talmerk --serve ended: "${printed}"`)));
+  });
+  child.stdout.resume();
+  return {
+    address,
+    Saved() {},
+    async Stop() {
+      child.kill('SIGINT');
+      const limit = setTimeout(() => child.kill('SIGKILL'), kTimeoutMs);
+      await exited;
+      clearTimeout(limit);
+    },
+  };
+}
+
+// A fresh context with a phone's view of the served page, the report's
+// downloads into a folder; every console error kept, but for the page's one
+// inline script, which the server's policy does not run (the page then asks
+// for the wasm itself), and what could not be loaded while the server is
+// away.
+async function OpenServed(browser, scratch, view, address) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const opened = { context, page, errors: [], away: false, downloads: fs.mkdtempSync(path.join(scratch, 'downloads-')) };
+  page.on('console', (message) => {
+    const text = message.text();
+    if (message.type() !== 'error' || /^Executing inline script violates/.test(text)) return;
+    if (!(opened.away && /^Failed to load resource/.test(text))) opened.errors.push(text);
+  });
+  page.on('pageerror', (error) => opened.errors.push(String(error)));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: opened.downloads, browserContextId: context.id });
+  // (The session stays: the downloads go where it says as long as it does.)
+  await page.emulateTimezone('UTC');
+  await page.setViewport(view);
+  await page.goto(address);
+  opened.check = () => {
+    if (opened.errors.length) throw new Error(`the console says: ${opened.errors.join(' | ')}`);
+  };
+  return opened;
+}
+
+async function RunView(browser, scratch, view, game, server) {
+  const { context, page, downloads, check } = await OpenServed(browser, scratch, view, server.address);
+  try {
     let tokens = '';
     await WaitForCanvas(page, Expected(game, scratch, tokens), 'the first picture');
     await CheckLayout(page, view);
@@ -191,22 +232,34 @@ async function RunView(browser, scratch, view) {
       return { done: !!got && got.equals(report), why: got ? `TALMERK!.TXT of ${got.length} bytes, the replay's ${report.length}` : 'none yet' };
     });
     await WaitForNotice(page, (notice) => notice.startsWith('D: the report TALMERK!.TXT is offered as a download.'), 'D says so');
+    await CheckLayout(page, view);
+    check();
+  } finally {
+    await context.close();
+  }
+}
 
-    // The server goes away; a save while it is away shows once it is back.
+// The server goes away (its address kept, as over a network that drops
+// for a while); a save made meanwhile shows once it is back.
+async function RunAway(browser, scratch, view, game) {
+  let server = await StartStandIn(webDir, game);
+  const opened = await OpenServed(browser, scratch, view, server.address);
+  const { page } = opened;
+  try {
+    await WaitForCanvas(page, Expected(game, scratch, ''), 'the first picture');
     const { port, token } = server;
-    away = true;
+    opened.away = true;
     await server.Stop();
     await WaitForNotice(page, (notice) => notice === kLost, 'the page says the server is gone');
     Save(game, 2, 3, '2024-05-02T08:00:00Z');
     server = await StartStandIn(webDir, game, port, token);
-    tokens += ' CHANGED:2';
     await WaitForNotice(page, (notice) => notice !== kLost, 'the page finds the server again');
-    away = false;
-    await WaitForCanvas(page, Expected(game, scratch, tokens), 'the save made while the server was away');
+    opened.away = false;
+    await WaitForCanvas(page, Expected(game, scratch, 'CHANGED:2'), 'the save made while the server was away');
     await CheckLayout(page, view);
-    if (errors.length) throw new Error(`the console says: ${errors.join(' | ')}`);
+    opened.check();
   } finally {
-    await context.close();
+    await opened.context.close();
     await server.Stop();
   }
 }
@@ -214,22 +267,37 @@ async function RunView(browser, scratch, view) {
 async function Main() {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'talmerk-serve-'));
   const browser = await LaunchChromium(scratch, { TZ: 'UTC' });
+  const serving = talmerk ? 'talmerk --serve' : 'a stand-in';
+  const cases = [
+    ...kViews.map((view) => [`${serving} to ${view.name}: the whole screen, taps on every slot's line and a cell, a save, the bar, the report`,
+      async (game) => {
+        const server = await (talmerk ? StartTalmerk(game, scratch) : StartStandIn(webDir, game));
+        try {
+          await RunView(browser, scratch, view, game, server);
+        } finally {
+          await server.Stop();
+        }
+      }]),
+    ['a server that goes away is said to be gone, and followed again when it is back', (game) => RunAway(browser, scratch, kViews[0], game)],
+  ];
   let failed = 0;
   try {
-    for (const view of kViews) {
+    for (const [name, run] of cases) {
+      const game = path.join(fs.mkdtempSync(path.join(scratch, 'game-')), 'game');
+      execFileSync('cp', ['-a', demoDir, game]);
       try {
-        await RunView(browser, scratch, view);
-        console.log(`ok: served to ${view.name}`);
+        await run(game);
+        console.log(`ok: ${name}`);
       } catch (error) {
         ++failed;
-        console.log(`FAILED: served to ${view.name}: ${error.message}`);
+        console.log(`FAILED: ${name}: ${error.message}`);
       }
     }
   } finally {
     await EndChromium(browser);
     fs.rmSync(scratch, { recursive: true, force: true });
   }
-  console.log(`${kViews.length - failed} passed, ${failed} failed`);
+  console.log(`${cases.length - failed} passed, ${failed} failed`);
   process.exitCode = failed === 0 ? 0 : 1;
 }
 
