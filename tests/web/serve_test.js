@@ -13,13 +13,13 @@
 //   node serve_test.js BUILD_WEB_DIR DEMO_DIR TALMERK_REPLAY [TALMERK]
 'use strict';
 
-const { execFileSync, spawn } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { PNG } = require('pngjs');
 const { LaunchChromium, EndChromium } = require('./chromium.js');
-const { StartStandIn } = require('./serve_stand_in.js');
+const { StartStandIn, StartTalmerk } = require('./servers.js');
 
 const [webDir, demoDir, replay, talmerk] = process.argv.slice(2).map((p) => path.resolve(p));
 const kTimeoutMs = 10000;
@@ -140,38 +140,6 @@ function Save(game, slot, part, time) {
   fs.utimesSync(file, new Date(time), new Date(time));
 }
 
-// talmerk --serve in the game folder, on a free port and with no display,
-// at the address it prints; it sees the saves by itself.
-async function StartTalmerk(game, scratch) {
-  const env = { ...process.env, HOME: fs.mkdtempSync(path.join(scratch, 'home-')), TZ: 'UTC' };
-  delete env.DISPLAY;
-  delete env.WAYLAND_DISPLAY;
-  const child = spawn(talmerk, ['--serve', '--port', '0', game], { env, stdio: ['ignore', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  let printed = '';
-  const address = await new Promise((resolve, reject) => {
-    const limit = setTimeout(() => reject(new Error(`talmerk --serve printed no address: "${printed}"`)), kTimeoutMs);
-    child.stdout.on('data', (data) => {
-      printed += data;
-      const found = /http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\//.exec(printed);
-      if (found) resolve(found[0]);
-      if (found) clearTimeout(limit);
-    });
-    exited.then(() => reject(new Error(`talmerk --serve ended: "${printed}"`)));
-  });
-  child.stdout.resume();
-  return {
-    address,
-    Saved() {},
-    async Stop() {
-      child.kill('SIGINT');
-      const limit = setTimeout(() => child.kill('SIGKILL'), kTimeoutMs);
-      await exited;
-      clearTimeout(limit);
-    },
-  };
-}
-
 // A fresh context with a phone's view of the served page, the report's
 // downloads into a folder; every console error kept, but for the page's one
 // inline script, which the server's policy does not run (the page then asks
@@ -271,7 +239,7 @@ async function Main() {
   const cases = [
     ...kViews.map((view) => [`${serving} to ${view.name}: the whole screen, taps on every slot's line and a cell, a save, the bar, the report`,
       async (game) => {
-        const server = await (talmerk ? StartTalmerk(game, scratch) : StartStandIn(webDir, game));
+        const server = await (talmerk ? StartTalmerk(talmerk, game, scratch) : StartStandIn(webDir, game));
         try {
           await RunView(browser, scratch, view, game, server);
         } finally {

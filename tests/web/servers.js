@@ -1,15 +1,18 @@
-// A stand-in for talmerk --serve on 127.0.0.1, for the page's tests and the
-// floor of the save benchmark: the same addresses, answers and headers,
-// the browser build's files from a folder, the game folder's slot files as
-// they are on disk, and a change notice the moment it is told of a save
-// (Saved), with no watching and no quiet time of its own.
+// The servers of the served page's test and benchmark, on 127.0.0.1:
+// talmerk --serve itself, and a stand-in for it, also the floor of the save
+// benchmark: the same addresses, answers and headers, the page's files from
+// a folder, the game folder's slot files as they are on disk, and a change
+// notice the moment it is told of a save (Saved), with no watching and no
+// quiet time of its own. Each has an address and Saved and Stop.
 'use strict';
 
+const { spawn } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 
+const kStartMs = 10000;
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
 const kHeaders = {
   'Cache-Control': 'no-store',
@@ -92,4 +95,37 @@ async function StartStandIn(pageDir, game, port = 0, token = crypto.randomBytes(
   };
 }
 
-module.exports = { StartStandIn };
+// talmerk --serve in the game folder, on a free port and with no display,
+// at the address it prints; it sees the saves by itself.
+async function StartTalmerk(talmerk, game, scratch) {
+  const env = { ...process.env, HOME: fs.mkdtempSync(path.join(scratch, 'home-')), TZ: 'UTC' };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(talmerk, ['--serve', '--port', '0', game], { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  let printed = '';
+  const address = await new Promise((resolve, reject) => {
+    const limit = setTimeout(() => reject(new Error(`talmerk --serve printed no address: "${printed}"`)), kStartMs);
+    child.stdout.on('data', (data) => {
+      printed += data;
+      const found = /http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\//.exec(printed);
+      if (found) resolve(found[0]);
+      if (found) clearTimeout(limit);
+    });
+    exited.then(() => reject(new Error(`talmerk --serve ended: "${printed}"`)));
+  });
+  child.stdout.resume();
+  return {
+    address,
+    Saved() {},
+    async Stop() {
+      child.kill('SIGINT');
+      const limit = setTimeout(() => child.kill('SIGKILL'), kStartMs);
+      await exited;
+      clearTimeout(limit);
+    },
+  };
+}
+
+module.exports = { StartStandIn, StartTalmerk };
+
