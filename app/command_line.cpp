@@ -13,6 +13,9 @@ namespace {
 // The slot files' paths come between the two, as the system writes them.
 constexpr char kHelpStart[] =
     "Usage: talmerk [GAME_DIR]\n"
+#ifndef _WIN32
+    "       talmerk --serve [--lan] [--port N] [GAME_DIR]\n"
+#endif
     "       talmerk -h | --help | --version\n"
     "\n"
     "Shows where every unit of a saved XCOM-2 combat stands, hidden aliens\n"
@@ -30,7 +33,16 @@ constexpr char kHelpEnd[] =
     "Alt+Enter switches between window and full screen; PrintScreen saves the\n"
     "picture in your pictures folder. A click on a cell puts the cursor there,\n"
     "one on a slot's line selects the slot; a save the game writes is shown at\n"
-    "once.\n";
+    "once.\n"
+#ifndef _WIN32
+    "\n"
+    "--serve shows the viewer live in the browser of a phone or tablet too: it\n"
+    "prints an address with a secret in it, and its QR code. Only this computer\n"
+    "can open it; with --lan every device on the network that is given the\n"
+    "address can. --port N listens on port N (8642 without it). Without a display\n"
+    "it serves without the window, until Ctrl+C.\n"
+#endif
+    ;
 
 struct Option {
   const char* name;

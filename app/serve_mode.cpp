@@ -18,13 +18,14 @@ void OnHeldChanges(std::uint16_t held, std::uint16_t ended) {
 
 }  // namespace
 
-bool StartServeMode(const CommandLine& line) {
+bool StartServeMode(const CommandLine& line, std::string& url) {
   ServeAddress address;
   char why[256];
   if (!StartServing({line.lan, line.port}, address, why, sizeof why)) {
     std::fprintf(stderr, "talmerk: %s\n", why);
     return false;
   }
+  url = address.url;
   ListenToHeldChanges(OnHeldChanges);
   PageFile page;
   if (!FindPageFile("index.html", page))

@@ -3,6 +3,9 @@
 // QR code printed, and the server told of the saves the watch sees.
 #include "app/command_line.h"
 
-// False, with a message, when the server cannot start.
-bool StartServeMode(const CommandLine& line);
+#include <string>
+
+// False, with a message, when the server cannot start; else the address in
+// url.
+bool StartServeMode(const CommandLine& line, std::string& url);
 void StopServeMode();

@@ -1,10 +1,15 @@
 // talmerk: the viewer in a window, and with --serve in the browsers of
 // phones too, with or without the window.
+#include <unistd.h>
+
 #include <cstdio>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/escaped_text.h"
+#include "app/qr_code.h"
 #include "app/serve_mode.h"
 #include "app/start_folder.h"
 #include "platform/files.h"
@@ -27,7 +32,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!window) HoldStopSignals();
-  if (line.serve && !StartServeMode(line)) return 1;
+  std::string url;
+  if (line.serve && !StartServeMode(line, url)) return 1;
+  std::vector<bool> code;
+  int codeSize;
+  // Started from the menu: the address where it can be seen.
+  if (window && line.serve && !isatty(STDOUT_FILENO) && QrModules(url.c_str(), code, codeSize))
+    OpenPhoneWindow(code, codeSize, url.c_str());
   if (window) {
     RunViewer();
   } else {

@@ -91,7 +91,9 @@ Peer peers[kMaxConnections];
 Stream streams[kMaxEventStreams];
 bool closing;
 std::condition_variable clockWake;
-std::thread clockThread;
+// Never destroyed: a program ended by exit() (Xlib does that when the
+// display goes away) must not abort on a thread still joinable.
+std::thread* clockThread;
 
 // ---- Connections and their heads ----
 
@@ -455,7 +457,7 @@ bool StartServing(const ServeSetup& setup, ServeAddress& address, char* why, std
     std::snprintf(why, whySize, "the web server did not start");
     return false;
   }
-  clockThread = std::thread(RunClock);
+  clockThread = new std::thread(RunClock);
   return true;
 }
 
@@ -468,7 +470,9 @@ void StopServing() {
     for (Stream& stream : streams) Wake(stream, waking);
   }
   clockWake.notify_all();
-  clockThread.join();
+  clockThread->join();
+  delete clockThread;
+  clockThread = nullptr;
   Resume(waking);
   MHD_stop_daemon(server);
   server = nullptr;
