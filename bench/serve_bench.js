@@ -7,7 +7,7 @@
 // and of the picture (the page's putImageData) are both read from the
 // system's clock.
 //
-//   node serve_bench.js PAGE_DIR FLOOR_DIR TALMERK DEMO_DIR [--rounds N]
+//   node serve_bench.js FLOOR_DIR TALMERK DEMO_DIR [--rounds N]
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -17,7 +17,7 @@ const path = require('node:path');
 const { LaunchChromium, EndChromium } = require('../tests/web/chromium.js');
 const { StartStandIn, StartTalmerk } = require('../tests/web/servers.js');
 
-const [pageDir, floorDir, talmerk, demoDir] = process.argv.slice(2, 6).map((p) => path.resolve(p));
+const [floorDir, talmerk, demoDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const roundsAt = process.argv.indexOf('--rounds');
 const kRounds = roundsAt > 0 ? Number(process.argv[roundsAt + 1]) : 20;
 const kSlot = 3;
@@ -78,9 +78,9 @@ async function Main() {
   const browser = await LaunchChromium(scratch, { TZ: 'UTC' });
   const subjects = [];
   try {
-    for (const [name, Start, dir] of [
-      ['talmerk --serve', (game) => StartTalmerk(talmerk, game, scratch), pageDir],
-      ['floor', (game) => StartStandIn(dir, game), floorDir],
+    for (const [name, Start] of [
+      ['talmerk --serve', (game) => StartTalmerk(talmerk, game, scratch)],
+      ['floor', (game) => StartStandIn(floorDir, game)],
     ]) {
       const game = path.join(fs.mkdtempSync(path.join(scratch, 'game-')), 'game');
       execFileSync('cp', ['-a', demoDir, game]);

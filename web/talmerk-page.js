@@ -434,13 +434,7 @@
     } else if (folder.demo) {
       why = 'the demo game lies in no folder of yours';
     }
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-    link.download = kReport;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    TalmerkOfferDownload(bytes, kReport);
     Notice(`D: the report ${kReport} is offered as a download (${why}).`, asOf);
   }
 

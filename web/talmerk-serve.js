@@ -5,6 +5,18 @@
 // no secure context, so plain HTTP on the player's network will do. The
 // page's script (talmerk-page.js) hands over to it when the page comes from
 // such a server, and runs as usual otherwise.
+// The report as a download, for the page served so and for a page whose
+// folder cannot take it.
+function TalmerkOfferDownload(bytes, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
 var TalmerkServe = (() => {
   'use strict';
 
@@ -142,13 +154,7 @@ var TalmerkServe = (() => {
       },
       written: (key, bytes) => {
         if (key !== kReport) return;
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-        link.download = kReport;
-        document.body.append(link);
-        link.click();
-        link.remove();
-        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+        TalmerkOfferDownload(bytes, kReport);
         said = `D: the report ${kReport} is offered as a download.`;
         FitPicture();
       },
