@@ -31,8 +31,9 @@ constexpr char kHelpEnd[] =
     "Keys: 1-9 and 0 select slot 1 to 10, PgUp and PgDn the previous and next\n"
     "slot; the arrows move the inspection cursor; D writes the report; ESC quits.\n"
     "Alt+Enter switches between window and full screen; PrintScreen saves the\n"
-    "picture in your pictures folder. A click on a cell puts the cursor there;\n"
-    "a save the game writes is shown at once.\n"
+    "picture in your pictures folder. A click on a cell puts the cursor there,\n"
+    "one on a slot's line selects the slot; a save the game writes is shown at\n"
+    "once.\n"
 #ifndef _WIN32
     "\n"
     "--serve shows the viewer live in the browser of a phone or tablet too: it\n"
