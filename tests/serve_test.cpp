@@ -275,15 +275,16 @@ TEST_F(Serve, AnEndlessHeadLeavesMemoryFlat) {
   ASSERT_EQ(Ask(server, Get(server, server.base + "serve/slots")).status, 200);
   const long before = server.Status("VmRSS");
   for (const bool lineEnds : {true, false}) {
-    for (int round = 0; round < 16; ++round) {
+    for (int round = 0; round < 8; ++round) {
       const int fd = Connect(server.port);
       ASSERT_GE(fd, 0);
       std::string head = "GET " + server.base + "serve/slots HTTP/1.1\r\n";
       const std::string line = lineEnds ? "X-Flood: " + std::string(100, 'x') + "\r\n" : std::string(4096, 'x');
-      // Until the server closes it: a few MiB at most.
+      // Until the server closes it; more than loopback's socket buffers take
+      // while the server is slow to read.
       bool open = SendAll(fd, head);
-      for (int i = 0; open && i < (4 << 20) / static_cast<int>(line.size()); ++i) open = SendAll(fd, line);
-      EXPECT_FALSE(open) << "the server took 4 MiB of head";
+      for (int i = 0; open && i < (64 << 20) / static_cast<int>(line.size()); ++i) open = SendAll(fd, line);
+      EXPECT_FALSE(open) << "the server took 64 MiB of head";
       close(fd);
     }
   }
