@@ -155,6 +155,11 @@ TEST_F(Serve, EveryRequestGetsItsStatus) {
       {Get(server, "/" + t + "/serve/slots", "GET", "127.0.0.1:1"), 421},
       {"GET /" + t + "/serve/slots HTTP/1.1\r\nConnection: close\r\n\r\n", 400},
       {"GET /" + t + "/serve/slots HTTP/1.0\r\n\r\n", 400},
+      // Bodies, which no answer reads.
+      {"GET /" + t + "/serve/slots HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 3\r\n\r\nabc", 413},
+      {"GET /" + t + "/serve/slots HTTP/1.1\r\nHost: " + host + "\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       413},
+      {"POST /" + t + "/serve/slots HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 100000000\r\n\r\nabc", 405},
       // Heads too big.
       {Get(server, longUrl), 414},
       {manyHeaders, 431},
@@ -186,6 +191,14 @@ TEST_F(Serve, ListsAndHandsOutOnlyTheSavesInTheFolder) {
   EXPECT_TRUE(save.Has("Content-Type: application/octet-stream"));
   EXPECT_TRUE(save.head.find("Content-Security-Policy: default-src 'self'; script-src 'self' 'wasm-unsafe-eval';") !=
               std::string::npos);
+  // Two requests on one connection, both answered.
+  const int fd = Connect(server.port);
+  const std::string first = Get(server, server.base + "serve/GAME_9");
+  SendAll(fd, first.substr(0, first.find("Connection: close\r\n")) + "\r\n" + first);
+  const std::string both = Receive(fd);
+  close(fd);
+  EXPECT_EQ(both.find("slot nine") != std::string::npos && both.rfind("slot nine") > both.find("slot nine"), true)
+      << both;
   // HEAD: the same head, no body.
   const Answer head = Ask(server, Get(server, server.base + "serve/GAME_9", "HEAD"));
   EXPECT_TRUE(head.Has("Content-Length: 9"));
