@@ -166,8 +166,17 @@ TEST_F(Serve, EveryRequestGetsItsStatus) {
   };
   for (const auto& c : cases) {
     const Answer answer = Ask(server, c.request);
-    const std::string line = c.request.substr(0, std::min<std::size_t>(c.request.find('\r'), 90));
-    std::printf("%-96s %d %d\n", line.c_str(), c.status, answer.status);
+    // The table as run: the request line and any head line but the usual
+    // two, cut short.
+    std::string line = c.request.substr(0, c.request.find('\r'));
+    for (std::size_t at = c.request.find("\r\n"); at != std::string::npos && at + 2 < c.request.size();
+         at = c.request.find("\r\n", at + 2)) {
+      const std::string header = c.request.substr(at + 2, c.request.find("\r\n", at + 2) - at - 2);
+      if (!header.empty() && header != "Connection: close" && header != "Host: " + host)
+        line += " + " + header.substr(0, 40);
+    }
+    line = line.substr(0, 110);
+    std::printf("%-110s %d %d\n", line.c_str(), c.status, answer.status);
     EXPECT_EQ(answer.status, c.status) << line;
     if (answer.status != 200 && answer.status != 404) continue;
     for (const char* header : {"Cache-Control: no-store", "X-Content-Type-Options: nosniff",
