@@ -26,6 +26,13 @@
 
 namespace {
 
+// The page's answer: built into talmerk or not.
+#ifdef TALMERK_HAS_PAGE
+constexpr int kPage = 200;
+#else
+constexpr int kPage = 404;
+#endif
+
 // ---- Folders ----
 
 struct TempFolder {
@@ -85,11 +92,6 @@ TEST_F(Serve, EveryRequestGetsItsStatus) {
   std::string manyHeaders = "GET /" + t + "/serve/slots HTTP/1.1\r\nHost: " + host + "\r\n";
   for (int i = 0; i < 2000; ++i) manyHeaders += "X-" + std::to_string(i) + ": x\r\n";
   manyHeaders += "\r\n";
-#ifdef TALMERK_HAS_PAGE
-  constexpr int kPage = 200;
-#else
-  constexpr int kPage = 404;
-#endif
   const struct {
     std::string request;
     int status;
@@ -326,27 +328,47 @@ TEST_F(Serve, SlowHeadsFromTenHostsDoNotShutThePageOut) {
     }
   const std::string head = "GET " + server.base + "serve/slots HTTP/1.1\r\nHost: 127.0.0.1:" +
                            std::to_string(server.port) + "\r\n";
-  const Clock::time_point end = Clock::now() + kPatience;
-  std::size_t at = 0;
-  bool loaded = false;
-  int open = 0;
-  do {
-    for (const int fd : drips) send(fd, head.data() + at % head.size(), 1, MSG_NOSIGNAL);
-    ++at;
-    if (!loaded)
-      loaded = Ask(server, Get(server, server.base + "serve/slots")).status == 200 &&
-               Ask(server, Get(server, server.base + "serve/GAME_1")).body == "slot one";
-    open = 0;
+  const auto countOpen = [&drips] {
+    int open = 0;
     for (const int fd : drips) {
       pollfd wait{fd, POLLIN, 0};
       char byte;
       if (poll(&wait, 1, 0) == 0 || recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) ++open;
     }
+    return open;
+  };
+  const Clock::time_point end = Clock::now() + kPatience;
+  std::size_t at = 0;
+  int open = 0;
+  do {
+    for (const int fd : drips) send(fd, head.data() + at % head.size(), 1, MSG_NOSIGNAL);
+    if (at++ == 0) {
+      EXPECT_EQ(Ask(server, Get(server, server.base)).status, kPage);
+      EXPECT_EQ(Ask(server, Get(server, server.base + "serve/slots")).status, 200);
+      EXPECT_EQ(Ask(server, Get(server, server.base + "serve/GAME_1")).body, "slot one");
+    }
+    open = countOpen();
     poll(nullptr, 0, 500);  // the drip's pace
-  } while (Clock::now() < end && (open > 0 || !loaded));
-  EXPECT_TRUE(loaded);
+  } while (Clock::now() < end && open > 0);
   EXPECT_EQ(open, 0) << "slow heads not cut";
   for (const int fd : drips) close(fd);
+}
+
+// Sixteen connections from one address are taken, a seventeenth is closed at
+// once; another address still gets in.
+TEST_F(Serve, SixteenConnectionsFromOneAddress) {
+  std::vector<int> held;
+  for (int i = 0; i < 17; ++i) held.push_back(Connect(server.port, "127.0.0.2"));
+  EXPECT_EQ(Receive(held.back()), "");  // closed without an answer
+  EXPECT_EQ(Ask(server, Get(server, server.base + "serve/slots"), "127.0.0.3").status, 200);
+  close(held.back());
+  held.pop_back();
+  // The sixteen were taken: each still answers.
+  for (const int fd : held) {
+    SendAll(fd, Get(server, server.base + "serve/slots"));
+    EXPECT_EQ(Parse(Receive(fd)).status, 200);
+    close(fd);
+  }
 }
 
 TEST(ServeStart, ATakenPortIsTold) {
