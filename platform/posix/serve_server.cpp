@@ -68,6 +68,7 @@ struct Peer {
   bool cut;
   int fd;
   Clock::time_point headSince;
+  sockaddr_storage from;  // to know the descriptor is still this connection's
 };
 
 // An event stream and what it has still to send.
@@ -107,10 +108,19 @@ void OnConnection(void*, MHD_Connection* connection, void** context, MHD_Connect
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   for (Peer& peer : peers) {
     if (peer.used || !info) continue;
-    peer = {true, true, false, info->connect_fd, Clock::now()};
+    peer = {true, true, false, info->connect_fd, Clock::now(), {}};
+    socklen_t length = sizeof peer.from;
+    getpeername(peer.fd, reinterpret_cast<sockaddr*>(&peer.from), &length);
     *context = &peer;
     return;
   }
+}
+
+bool StillConnectedTo(const Peer& peer) {
+  sockaddr_storage now{};
+  socklen_t length = sizeof now;
+  return getpeername(peer.fd, reinterpret_cast<sockaddr*>(&now), &length) == 0 &&
+         std::memcmp(&now, &peer.from, length) == 0;
 }
 
 Peer* PeerOf(MHD_Connection* connection) {
@@ -131,7 +141,7 @@ void OnRequestDone(void*, MHD_Connection* connection, void**, MHD_RequestTermina
 void CutLateHeads(Clock::time_point now) {
   for (Peer& peer : peers) {
     if (!peer.used || !peer.inHead || peer.cut || now - peer.headSince < std::chrono::seconds(kHeadSeconds)) continue;
-    shutdown(peer.fd, SHUT_RDWR);
+    if (StillConnectedTo(peer)) shutdown(peer.fd, SHUT_RDWR);
     peer.cut = true;
   }
 }
