@@ -14,6 +14,9 @@ namespace {
 // The slot files' paths come between the two, as the system writes them.
 constexpr char kHelpStart[] =
     "Usage: talmerk [GAME_DIR]\n"
+#ifndef _WIN32
+    "       talmerk --serve [--lan] [--port N] [GAME_DIR]\n"
+#endif
     "       talmerk -h | --help | --version\n"
     "\n"
     "Shows where every unit of a saved XCOM-2 combat stands, hidden aliens\n"
@@ -29,8 +32,18 @@ constexpr char kHelpEnd[] =
     "Keys: 1-9 and 0 select slot 1 to 10, PgUp and PgDn the previous and next\n"
     "slot; the arrows move the inspection cursor; D writes the report; ESC quits.\n"
     "Alt+Enter switches between window and full screen; PrintScreen saves the\n"
-    "picture in your pictures folder. A click on a cell puts the cursor there;\n"
-    "a save the game writes is shown at once.\n";
+    "picture in your pictures folder. A click on a cell puts the cursor there,\n"
+    "one on a slot's line selects the slot; a save the game writes is shown at\n"
+    "once.\n"
+#ifndef _WIN32
+    "\n"
+    "--serve shows the viewer live in the browser of a phone or tablet too: it\n"
+    "prints an address with a secret in it, and its QR code. Only this computer\n"
+    "can open it; with --lan every device on the network that is given the\n"
+    "address can. --port N listens on port N (8642 without it). Without a display\n"
+    "it serves without the window, until Ctrl+C.\n"
+#endif
+    ;
 
 struct Option {
   const char* name;
@@ -41,8 +54,51 @@ constexpr Option kOptions[] = {
 
 }  // namespace
 
+#ifndef _WIN32
+namespace {
+
+// A port number, 0 to 65535, in decimal digits alone.
+bool ParsePort(std::string_view text, unsigned& port) {
+  if (text.empty() || text.size() > 5) return false;
+  port = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return false;
+    port = port * 10 + static_cast<unsigned>(digit - '0');
+  }
+  return port <= 65535;
+}
+
+// --serve [--lan] [--port N] [GAME_DIR], in any order.
+CommandLine ParseServe(std::span<const char* const> arguments) {
+  CommandLine line{CommandLine::kRunHere, ""};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    unsigned port = 0;
+    if (argument == "--serve") {
+      line.serve = true;
+    } else if (argument == "--lan") {
+      line.lan = true;
+    } else if (argument == "--port" && i + 1 < arguments.size() && ParsePort(arguments[i + 1], port)) {
+      line.port = static_cast<std::uint16_t>(port);
+      ++i;
+    } else if (!argument.starts_with('-') && line.kind == CommandLine::kRunHere) {
+      line = {CommandLine::kRunIn, arguments[i], line.serve, line.lan, line.port};
+    } else {
+      return {CommandLine::kUnexpected, arguments[i]};
+    }
+  }
+  return line;
+}
+
+}  // namespace
+#endif
+
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   if (arguments.empty()) return {CommandLine::kRunHere, ""};
+#ifndef _WIN32
+  for (const std::string_view argument : arguments)
+    if (argument == "--serve") return ParseServe(arguments);
+#endif
   const std::string_view first = arguments[0];
   // An argument that is no option is the game folder.
   CommandLine line{first.starts_with('-') ? CommandLine::kUnexpected : CommandLine::kRunIn, arguments[0]};

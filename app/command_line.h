@@ -2,16 +2,24 @@
 // The window program's command line, and what the programs say on their
 // standard output and error.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string_view>
 
+inline constexpr std::uint16_t kDefaultServePort = 8642;
+
 // What the arguments after the program's name ask for: the viewer, in the
 // current directory or in a game folder; the help or the version text; or
-// nothing, for an argument that does not fit (the first one).
+// nothing, for an argument that does not fit (the first one). On Linux the
+// viewer may also be served to the browsers of phones (--serve, with --lan
+// and --port N).
 struct CommandLine {
   enum Kind { kRunHere, kRunIn, kHelp, kVersion, kUnexpected } kind;
   const char* argument;  // kRunIn: the game folder; kUnexpected: the argument
+  bool serve = false;
+  bool lan = false;      // every interface, not 127.0.0.1 alone
+  std::uint16_t port = kDefaultServePort;  // 0: any free one
 };
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
 

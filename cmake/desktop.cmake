@@ -43,9 +43,10 @@ if(WIN32)
   # that two builds of one commit agree.
   target_link_options(talmerk PRIVATE -s -Wl,--no-insert-timestamp)
 else()
-  add_executable(talmerk programs/talmerk.cpp)
-  target_link_libraries(talmerk PRIVATE talmerk_viewer talmerk_sdl talmerk_posix_files talmerk_posix_host
-                        talmerk_start_folder)
+  # With --serve in the browsers of phones too.
+  add_executable(talmerk programs/talmerk.cpp programs/serve_mode.cpp)
+  target_link_libraries(talmerk PRIVATE talmerk_viewer talmerk_sdl talmerk_serve talmerk_qr talmerk_posix_files
+                        talmerk_posix_host talmerk_start_folder)
 
   add_executable(talmerk-replay programs/replay.cpp)
   target_compile_definitions(talmerk-replay PRIVATE TALMERK_VERSION="${PROJECT_VERSION}")

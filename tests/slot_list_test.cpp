@@ -88,6 +88,31 @@ TEST_F(SlotList, AChangedOrRemovedFileLeavesNoOldDate) {
   }
 }
 
+// A click on a slot's line, from its marker to the end of its date's
+// column, selects that slot as its digit would: the cursor stays, no key code
+// is shown. Beside and between the lines a click changes nothing.
+TEST_F(SlotList, AClickOnASlotsLineSelectsThatSlot) {
+  for (int slot = 1; slot <= 10; ++slot) WriteSlot(slot, {Record(10, slot, 0, 0, 0)});
+  for (int slot = 1; slot <= 10; ++slot) {
+    SCOPED_TRACE(slot);
+    const int top = (slot + 1) * 14;
+    for (const auto& [x, y] : {std::pair{456, top}, std::pair{631, top + 13}, std::pair{500, top + 7}}) {
+      Run("RIGHT CLICK:" + std::to_string(x) + "," + std::to_string(y));
+      EXPECT_EQ(Text(slot + 2, 58, 2), "->");
+      EXPECT_EQ(Pixel(100 + slot, 80), 2);  // the slot's soldier on panel 0
+      EXPECT_EQ(Text(11, 25, 4), "1   ");   // the cursor stayed on column 1
+      EXPECT_EQ(Text(14, 60, 2), "4D");     // the right arrow's code, no other
+    }
+  }
+  for (const auto& [x, y] : {std::pair{455, 50}, std::pair{632, 50}, std::pair{500, 27}, std::pair{500, 168},
+                             std::pair{400, 100}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    Run("3 CLICK:" + std::to_string(x) + "," + std::to_string(y));
+    EXPECT_EQ(Pixel(103, 80), 2);
+    for (int slot = 1; slot <= 10; ++slot) EXPECT_EQ(Text(slot + 2, 58, 2), slot == 3 ? "->" : "  ");
+  }
+}
+
 // The name lookup remembers what it found in a folder; a folder created,
 // renamed or removed between two keys must show at the second key all the
 // same, whatever the case of its name.

@@ -103,8 +103,13 @@ Step StepFor(const InputEvent& event) {
   switch (event.kind) {
     case InputEvent::kKey:
       return StepForKey(event.key);
-    case InputEvent::kClick:
-      return PlaceCursor(event.x, event.y) ? Step::kCursor : Step::kNone;
+    case InputEvent::kClick: {
+      if (PlaceCursor(event.x, event.y)) return Step::kCursor;
+      // A slot's line selects the slot as its digit does; no key was read,
+      // so no key code is shown.
+      const std::uint16_t slot = SlotAt(event.x, event.y);
+      return slot ? CarryOut({0, Command::kSelectSlot, slot}) : Step::kNone;
+    }
     case InputEvent::kFilesChanged:
       // The newest save is shown: the slot written last is selected and
       // loaded as its digit would; a change to the slot shown loads it again.

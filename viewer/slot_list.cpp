@@ -11,6 +11,9 @@ constexpr std::uint16_t kSelectionColumn = 58;  // "->" before the selected slot
 constexpr std::uint16_t kNumberColumn = 60;
 constexpr std::uint16_t kDateColumn = 63;
 constexpr std::size_t kDateWidth = 17;  // "31-DEC-2107 23:59", up to column 79
+constexpr std::uint16_t kFirstRow = 3;    // slot n on row n + 2
+constexpr int kCellWidth = kScreenWidth / kTextColumns;
+constexpr int kCellHeight = kScreenHeight / kTextRows;
 
 // Month 0 and 13 to 15 of a damaged stamp have no name.
 constexpr std::string_view kMonthNames[16] = {
@@ -39,7 +42,7 @@ void BuildSlotDateText(const StampRecord& stamp, std::span<char, kTextCapacity> 
 
 void DrawSlotList(std::uint16_t selectedSlot) {
   for (std::uint16_t slot = 1; slot <= kSlotCount; ++slot) {
-    const std::uint16_t row = slot + 2;
+    const std::uint16_t row = slot + kFirstRow - 1;
     char path[kTextCapacity];
     SlotFilePath(slot, path);
 
@@ -63,4 +66,12 @@ void DrawSlotList(std::uint16_t selectedSlot) {
     // Left in the row's colour: yellow after slot 10 when it is selected.
     WriteNumber(row, kNumberColumn, slot);
   }
+}
+
+std::uint16_t SlotAt(int x, int y) {
+  // A slot's line runs from its marker to the last column its date can fill.
+  if (x < (kSelectionColumn - 1) * kCellWidth || x >= static_cast<int>(kDateColumn - 1 + kDateWidth) * kCellWidth)
+    return 0;
+  const int row = y / kCellHeight + 1;
+  return row >= kFirstRow && row < kFirstRow + kSlotCount ? static_cast<std::uint16_t>(row - kFirstRow + 1) : 0;
 }

@@ -90,6 +90,8 @@ void UpdateInspector();
 
 // Slot list.
 void DrawSlotList(std::uint16_t selectedSlot);
+// The slot whose line of the list holds screen pixel (x, y); 0 off the lines.
+std::uint16_t SlotAt(int x, int y);
 void BuildSlotDateText(const StampRecord& stamp, std::span<char, kTextCapacity> text);
 
 // Report.

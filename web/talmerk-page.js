@@ -434,13 +434,7 @@
     } else if (folder.demo) {
       why = 'the demo game lies in no folder of yours';
     }
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-    link.download = kReport;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    TalmerkOfferDownload(bytes, kReport);
     Notice(`D: the report ${kReport} is offered as a download (${why}).`, asOf);
   }
 
@@ -456,7 +450,11 @@
     program.wasm = wasm;
     StartTalmerk(program);
   }
-  if (window.talmerkWasmFetched) talmerkWasmFetched.then(Run, (error) => Say(`TALMERK could not be loaded (${error.message}).`));
-  else Load('talmerk-wasm.js', () => Run(window.talmerkWasm));
-  Recall();
+  // Served beside the game by talmerk --serve, the page is the server's
+  // (talmerk-serve.js).
+  TalmerkServe(() => {
+    if (window.talmerkWasmFetched) talmerkWasmFetched.then(Run, (error) => Say(`TALMERK could not be loaded (${error.message}).`));
+    else Load('talmerk-wasm.js', () => Run(window.talmerkWasm));
+    Recall();
+  });
 })();

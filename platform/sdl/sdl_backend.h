@@ -72,3 +72,8 @@ bool RequestFrameExtents(SDL_Window* window);
 // what follows it: the first size fitted to that frame.
 bool IsFrameChange(const SDL_Event& event);
 void OnFrameChange();
+
+// The phone window's events, and the viewer window's close while it is
+// open (sdl_phone_window.cpp): true when the event was handled there.
+bool OnPhoneWindowEvent(const SDL_WindowEvent& event);
+bool InPhoneWindow(Uint32 windowID);

@@ -8,6 +8,7 @@
 namespace {
 
 void OnWindowEvent(const SDL_WindowEvent& event) {
+  if (OnPhoneWindowEvent(event)) return;
   switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
       RepaintWindow();
@@ -40,7 +41,8 @@ void OnKeyEvent(const SDL_KeyboardEvent& event) {
 
 void OnMouseDown(const SDL_MouseButtonEvent& event) {
   int x, y;
-  if (event.button == SDL_BUTTON_LEFT && WindowToScreen(event.x, event.y, x, y)) PushClick(x, y);
+  if (event.button == SDL_BUTTON_LEFT && !InPhoneWindow(event.windowID) && WindowToScreen(event.x, event.y, x, y))
+    PushClick(x, y);
 }
 
 void Translate(const SDL_Event& event) {

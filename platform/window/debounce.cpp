@@ -22,6 +22,16 @@ std::uint16_t heldWriting;
 std::uint8_t writtenLast = kNothingWritten;
 std::uint64_t dueAt;
 std::uint16_t gaveUpTags;
+HeldChangesListener listener;
+
+void Tell(std::uint16_t ended) {
+  if (listener) listener(heldTags, ended);
+}
+
+void Forget() {
+  heldTags = heldWriting = 0;
+  writtenLast = kNothingWritten;
+}
 
 }  // namespace
 
@@ -31,6 +41,7 @@ void HoldChanges(const FileChanges& changes, std::uint64_t now) {
   heldWriting = static_cast<std::uint16_t>((heldWriting & ~changes.tags) | changes.writing);
   if (changes.written != kNothingWritten) writtenLast = changes.written;
   dueAt = now + (heldWriting ? kQuietMilliseconds : kAfterCloseMilliseconds);
+  Tell(0);
 }
 
 int ChangesDueIn(std::uint64_t now) {
@@ -40,9 +51,11 @@ int ChangesDueIn(std::uint64_t now) {
 
 void PushDueChanges(std::uint64_t now) {
   if (!heldTags || now < dueAt) return;
+  const std::uint16_t ended = heldTags;
   PushFilesChanged(heldTags, writtenLast);
-  ForgetHeldChanges();
+  Forget();
   RefreshFolderTitle();
+  Tell(ended);
 }
 
 int WaitBeforeReading(unsigned tag, std::uint64_t since, std::uint64_t now) {
@@ -66,6 +79,9 @@ void GiveUpWaiting(unsigned tag) {
 bool GaveUpWaiting(unsigned tag) { return tag < 16 && ((gaveUpTags >> tag) & 1); }
 
 void ForgetHeldChanges() {
-  heldTags = heldWriting = gaveUpTags = 0;
-  writtenLast = kNothingWritten;
+  Forget();
+  gaveUpTags = 0;
+  Tell(0);
 }
+
+void ListenToHeldChanges(HeldChangesListener newListener) { listener = newListener; }

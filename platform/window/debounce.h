@@ -34,3 +34,8 @@ void GiveUpWaiting(unsigned tag);
 bool GaveUpWaiting(unsigned tag);
 // Watches dropped: nothing is held any more.
 void ForgetHeldChanges();
+// Another reader of the files (a server in its own thread) told, in the
+// watching thread, of every change to what is held: the files of a burst
+// not yet over, and those of a burst that ended now.
+using HeldChangesListener = void (*)(std::uint16_t held, std::uint16_t ended);
+void ListenToHeldChanges(HeldChangesListener listener);
