@@ -109,10 +109,14 @@ async function StartTalmerk(talmerk, game, scratch) {
     child.stdout.on('data', (data) => {
       printed += data;
       const found = /http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\//.exec(printed);
-      if (found) resolve(found[0]);
-      if (found) clearTimeout(limit);
+      if (!found) return;
+      clearTimeout(limit);
+      resolve(found[0]);
     });
     exited.then(() => reject(new Error(`talmerk --serve ended: "${printed}"`)));
+  }).catch((error) => {
+    child.kill('SIGKILL');
+    throw error;
   });
   child.stdout.resume();
   return {
