@@ -1,6 +1,7 @@
 // What the programs' messages make of the texts they quote: every control
 // character becomes escapes of its bytes, on every build; other characters
 // stay as they are.
+#include "app/command_line.h"
 #include "app/escaped_text.h"
 #include "tests/session.h"
 
@@ -27,5 +28,39 @@ TEST(Escaped, EveryControlCharacterAndOnlyThose) {
     EXPECT_EQ(Escaped(c.text), c.escaped);
   }
 }
+
+#ifndef _WIN32
+// --serve with its options in any order, and what does not fit it.
+TEST(CommandLine, ServeAndItsOptions) {
+  struct Case {
+    std::vector<const char*> arguments;
+    CommandLine::Kind kind;
+    std::string argument;
+    bool serve, lan;
+    unsigned port;
+  } cases[] = {
+      {{"--serve"}, CommandLine::kRunHere, "", true, false, kDefaultServePort},
+      {{"--serve", "games"}, CommandLine::kRunIn, "games", true, false, kDefaultServePort},
+      {{"--lan", "games", "--port", "9000", "--serve"}, CommandLine::kRunIn, "games", true, true, 9000},
+      {{"--serve", "--port", "0"}, CommandLine::kRunHere, "", true, false, 0},
+      {{"--serve", "--port", "65536"}, CommandLine::kUnexpected, "--port", false, false, kDefaultServePort},
+      {{"--serve", "--port", "80x"}, CommandLine::kUnexpected, "--port", false, false, kDefaultServePort},
+      {{"--serve", "--port"}, CommandLine::kUnexpected, "--port", false, false, kDefaultServePort},
+      {{"--serve", "a", "b"}, CommandLine::kUnexpected, "b", false, false, kDefaultServePort},
+      {{"--serve", "--help"}, CommandLine::kUnexpected, "--help", false, false, kDefaultServePort},
+      {{"--lan"}, CommandLine::kUnexpected, "--lan", false, false, kDefaultServePort},
+      {{"games", "--port", "9000"}, CommandLine::kUnexpected, "--port", false, false, kDefaultServePort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : c.arguments[0]);
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.kind, c.kind);
+    EXPECT_EQ(std::string(line.argument), c.argument);
+    EXPECT_EQ(line.serve, c.serve);
+    EXPECT_EQ(line.lan, c.lan);
+    EXPECT_EQ(line.port, c.port);
+  }
+}
+#endif
 
 }  // namespace

@@ -17,7 +17,8 @@ enum { kBlack = 0, kGreen = 2, kRed = 4, kLightBlue = 9, kYellow = 14, kWhite = 
 TEST(DesktopInstall, TheMenuEntryStartsTheProgramWithItsIcon) {
   std::ifstream in(kShare + "/applications/talmerk.desktop");
   const std::string entry(std::istreambuf_iterator<char>(in), {});
-  for (const char* line : {"\nExec=talmerk %f\n", "\nIcon=talmerk\n", "\nCategories=Game;\n", "\nTerminal=false\n"})
+  for (const char* line : {"\nExec=talmerk %f\n", "\nIcon=talmerk\n", "\nCategories=Game;\n", "\nTerminal=false\n",
+                           "\nActions=phone;\n", "\n[Desktop Action phone]\nName=Show on a phone\nExec=talmerk --serve --lan\n"})
     EXPECT_NE(entry.find(line), std::string::npos) << line;
   EXPECT_TRUE(std::filesystem::is_regular_file(kShare + "/metainfo/io.github.talmerk.metainfo.xml"));
 }

@@ -20,167 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/serve_client.h"
 #include "gtest/gtest.h"
 #include "platform/indexed_png.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kPatience = std::chrono::seconds(20);  // for anything that must happen
-
-// ---- The server, headless, in a game folder ----
-
-struct Server {
-  pid_t pid = -1;
-  int out = -1;
-  std::string printed;  // its standard output so far
-  std::string url, base;  // http://127.0.0.1:PORT/TOKEN/, and /TOKEN/
-  std::string token;
-  unsigned port = 0;
-
-  ~Server() { Stop(); }
-
-  // Runs talmerk with arguments; true once it has printed its address.
-  bool Start(const std::vector<std::string>& arguments) {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-    pid = fork();
-    if (pid == 0) {
-      dup2(pipeFds[1], STDOUT_FILENO);
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      std::vector<char*> argv{const_cast<char*>(TALMERK_PROGRAM)};
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(TALMERK_PROGRAM, argv.data());
-      _exit(127);
-    }
-    close(pipeFds[1]);
-    out = pipeFds[0];
-    return ReadUntil("Ctrl+C") && ParseAddress();
-  }
-
-  // Reads its output until text is in it or it ends.
-  bool ReadUntil(const char* text) {
-    const Clock::time_point end = Clock::now() + kPatience;
-    while (printed.find(text) == std::string::npos && Clock::now() < end) {
-      pollfd wait{out, POLLIN, 0};
-      if (poll(&wait, 1, 1000) <= 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(out, buffer, sizeof buffer);
-      if (got <= 0) return false;
-      printed.append(buffer, static_cast<std::size_t>(got));
-    }
-    return printed.find(text) != std::string::npos;
-  }
-
-  bool ParseAddress() {
-    const std::size_t at = printed.find("http://127.0.0.1:");
-    if (at == std::string::npos) return false;
-    url = printed.substr(at, printed.find('\n', at) - at);
-    port = static_cast<unsigned>(std::atoi(url.c_str() + 17));
-    base = url.substr(url.find('/', 7));
-    token = base.substr(1, 32);
-    return token.size() == 32;
-  }
-
-  // Its resident memory in KiB.
-  long Resident() const {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-  }
-
-  void Stop() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    const Clock::time_point end = Clock::now() + kPatience;
-    int status;
-    while (waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < end) poll(nullptr, 0, 10);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    close(out);
-    pid = -1;
-  }
-};
-
-// ---- A client over loopback ----
-
-int Connect(unsigned port, const char* from = "127.0.0.1") {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from, &local.sin_addr);
-  sockaddr_in server{};
-  server.sin_family = AF_INET;
-  server.sin_port = htons(static_cast<std::uint16_t>(port));
-  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
-// What came until the server closed the connection or the text until was
-// in it, within the patience.
-std::string Receive(int fd, const char* until = nullptr) {
-  std::string got;
-  const Clock::time_point end = Clock::now() + kPatience;
-  while (Clock::now() < end && !(until && got.find(until) != std::string::npos)) {
-    pollfd wait{fd, POLLIN, 0};
-    if (poll(&wait, 1, 200) <= 0) continue;
-    char buffer[65536];
-    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
-struct Answer {
-  int status = 0;
-  std::string head, body;
-  bool Has(const std::string& header) const { return head.find("\r\n" + header + "\r\n") != std::string::npos; }
-};
-
-Answer Parse(const std::string& raw) {
-  Answer answer;
-  const std::size_t end = raw.find("\r\n\r\n");
-  if (raw.rfind("HTTP/1.", 0) != 0 || end == std::string::npos) return answer;
-  answer.status = std::atoi(raw.c_str() + 9);
-  answer.head = raw.substr(0, end + 2);
-  answer.body = raw.substr(end + 4);
-  return answer;
-}
-
-Answer Ask(const Server& server, const std::string& request, const char* from = "127.0.0.1") {
-  const int fd = Connect(server.port, from);
-  if (fd < 0) return {};
-  SendAll(fd, request);
-  const Answer answer = Parse(Receive(fd));
-  close(fd);
-  return answer;
-}
-
-std::string Get(const Server& server, const std::string& path, const std::string& method = "GET",
-                const std::string& host = "") {
-  return method + " " + path + " HTTP/1.1\r\nHost: " +
-         (host.empty() ? "127.0.0.1:" + std::to_string(server.port) : host) + "\r\nConnection: close\r\n\r\n";
-}
 
 // ---- Folders ----
 
@@ -224,7 +68,7 @@ class Serve : public testing::Test {
  protected:
   void SetUp() override {
     MakeHostileFolder(outside, game);
-    ASSERT_TRUE(server.Start({"--serve", "--port", "0", game.path})) << server.printed;
+    ASSERT_TRUE(server.Start(TALMERK_PROGRAM, {"--serve", "--port", "0", game.path})) << server.printed;
   }
   TempFolder outside, game;
   Server server;
@@ -429,7 +273,7 @@ TEST_F(Serve, ASaveStillBeingWrittenIsNotHandedOut) {
 // server's memory as it was.
 TEST_F(Serve, AnEndlessHeadLeavesMemoryFlat) {
   ASSERT_EQ(Ask(server, Get(server, server.base + "serve/slots")).status, 200);
-  const long before = server.Resident();
+  const long before = server.Status("VmRSS");
   for (const bool lineEnds : {true, false}) {
     for (int round = 0; round < 16; ++round) {
       const int fd = Connect(server.port);
@@ -443,7 +287,7 @@ TEST_F(Serve, AnEndlessHeadLeavesMemoryFlat) {
       close(fd);
     }
   }
-  EXPECT_LT(server.Resident() - before, 4096) << "KiB more after the flood";
+  EXPECT_LT(server.Status("VmRSS") - before, 4096) << "KiB more after the flood";
   EXPECT_EQ(Ask(server, Get(server, server.base + "serve/slots")).status, 200);
 }
 
@@ -507,7 +351,7 @@ TEST(ServeStart, ATakenPortIsTold) {
 // The printed code read back by a camera's decoder from a picture of it.
 TEST(ServeStart, TheCodeReadsAsTheAddress) {
   Server server;
-  ASSERT_TRUE(server.Start({"--serve", "--port", "0", PROJECT_SOURCE "/demo"}));
+  ASSERT_TRUE(server.Start(TALMERK_PROGRAM, {"--serve", "--port", "0", PROJECT_SOURCE "/demo"}));
   // The blocks back into modules, two rows to a line.
   std::vector<std::vector<bool>> rows;
   const std::string code = server.printed.substr(server.printed.find("\n\n", server.printed.find("http://")) + 2);
