@@ -5,6 +5,7 @@
 // no secure context, so plain HTTP on the player's network will do. The
 // page's script (talmerk-page.js) hands over to it when the page comes from
 // such a server, and runs as usual otherwise.
+
 // The report as a download, for the page served so and for a page whose
 // folder cannot take it.
 function TalmerkOfferDownload(bytes, name) {
@@ -102,11 +103,8 @@ var TalmerkServe = (() => {
     canvas.after(bar);
 
     let viewer = null;
-    addEventListener('keydown', () => {
-      said = '';
-      Notice();
-    }, true);
     let lost = false;
+    // What came of the last key, said until the next one.
     let said = '';
     // Of each slot held, its size and time as the listing gives them, to tell
     // what changed while the page was not listening.
@@ -129,6 +127,11 @@ var TalmerkServe = (() => {
       canvas.style.width = Math.floor(canvas.width * scale) / ratio + 'px';
       canvas.style.height = Math.floor(canvas.height * scale) / ratio + 'px';
     }
+
+    addEventListener('keydown', () => {
+      said = '';
+      FitPicture();
+    }, true);
 
     const program = {
       canvas,
