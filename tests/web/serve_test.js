@@ -144,15 +144,15 @@ function Save(game, slot, part, time) {
 // downloads into a folder; every console error kept, but for the page's one
 // inline script, which the server's policy does not run (the page then asks
 // for the wasm itself), and what could not be loaded while the server is
-// away.
+// away or a save is held.
 async function OpenServed(browser, scratch, view, address) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  const opened = { context, page, errors: [], away: false, downloads: fs.mkdtempSync(path.join(scratch, 'downloads-')) };
+  const opened = { context, page, errors: [], failing: false, downloads: fs.mkdtempSync(path.join(scratch, 'downloads-')) };
   page.on('console', (message) => {
     const text = message.text();
     if (message.type() !== 'error' || /^Executing inline script violates/.test(text)) return;
-    if (!(opened.away && /^Failed to load resource/.test(text))) opened.errors.push(text);
+    if (!(opened.failing && /^Failed to load resource/.test(text))) opened.errors.push(text);
   });
   page.on('pageerror', (error) => opened.errors.push(String(error)));
   const session = await browser.target().createCDPSession();
@@ -207,23 +207,34 @@ async function RunView(browser, scratch, view, game, server) {
   }
 }
 
-// The server goes away (its address kept, as over a network that drops
-// for a while); a save made meanwhile shows once it is back.
-async function RunAway(browser, scratch, view, game) {
+// A save still being written when its notice comes (the next save begun at
+// once) is asked for again until it is finished. The server goes away (its
+// address kept, as over a network that drops for a while); a save made
+// meanwhile shows once it is back.
+async function RunBusyAndAway(browser, scratch, view, game) {
   let server = await StartStandIn(webDir, game);
   const opened = await OpenServed(browser, scratch, view, server.address);
   const { page } = opened;
   try {
     await WaitForCanvas(page, Expected(game, scratch, ''), 'the first picture');
+    opened.failing = true;
+    server.Hold(5);
+    Save(game, 5, 2, '2024-05-01T10:00:00Z');
+    server.Saved([5]);
+    await WaitFor('the page asks for the save being written', async () => ({ done: server.AskedWhileHeld(5) > 0, why: 'it did not' }));
+    server.Release(5);
+    await WaitForCanvas(page, Expected(game, scratch, 'CHANGED:5'), 'the save once it is finished');
+    opened.failing = false;
+
     const { port, token } = server;
-    opened.away = true;
+    opened.failing = true;
     await server.Stop();
     await WaitForNotice(page, (notice) => notice === kLost, 'the page says the server is gone');
     Save(game, 2, 3, '2024-05-02T08:00:00Z');
     server = await StartStandIn(webDir, game, port, token);
     await WaitForNotice(page, (notice) => notice !== kLost, 'the page finds the server again');
-    opened.away = false;
-    await WaitForCanvas(page, Expected(game, scratch, 'CHANGED:2'), 'the save made while the server was away');
+    opened.failing = false;
+    await WaitForCanvas(page, Expected(game, scratch, 'CHANGED:5 CHANGED:2'), 'the save made while the server was away');
     await CheckLayout(page, view);
     opened.check();
   } finally {
@@ -246,7 +257,8 @@ async function Main() {
           await server.Stop();
         }
       }]),
-    ['a server that goes away is said to be gone, and followed again when it is back', (game) => RunAway(browser, scratch, kViews[0], game)],
+    ['a save still being written is asked for again; a server that goes away is said to be gone, and followed again when it is back',
+      (game) => RunBusyAndAway(browser, scratch, kViews[0], game)],
   ];
   let failed = 0;
   try {
