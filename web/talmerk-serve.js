@@ -111,18 +111,22 @@ var TalmerkServe = (() => {
     const held = new Map();
 
     function Notice() {
-      const portrait = innerHeight > innerWidth;
+      const portrait = document.documentElement.clientHeight > document.documentElement.clientWidth;
       noticeLine.textContent = lost ? kLost : [said, kKeepOn, portrait ? kTurn : ''].filter(Boolean).join(' ');
     }
 
     // The largest picture that fits above the bar and the line, in whole
-    // device pixels.
+    // device pixels; smaller than the screen's own pixels where the screen
+    // is, so that all of it is seen.
     function FitPicture() {
       Notice();
+      // The page's own size: the window's would grow with a picture too
+      // wide for it, as a phone's browser zooms out to show the whole page.
+      const { clientWidth, clientHeight } = document.documentElement;
       const ratio = devicePixelRatio || 1;
-      const width = innerWidth * ratio;
-      const height = (innerHeight - bar.getBoundingClientRect().height - noticeLine.getBoundingClientRect().height) * ratio;
-      let scale = Math.max(Math.min(width / canvas.width, height / canvas.height), 1 / ratio);
+      const width = clientWidth * ratio;
+      const height = (clientHeight - bar.getBoundingClientRect().height - noticeLine.getBoundingClientRect().height) * ratio;
+      let scale = Math.min(width / canvas.width, height / canvas.height);
       if (Math.floor(scale) >= kWholeScaleShare * scale) scale = Math.floor(scale);
       canvas.style.width = Math.floor(canvas.width * scale) / ratio + 'px';
       canvas.style.height = Math.floor(canvas.height * scale) / ratio + 'px';

@@ -31,6 +31,9 @@ const kViews = [
   { name: 'a phone turned', width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
 ];
 
+// Smaller than the picture in its own pixels.
+const kSmallView = { width: 360, height: 560, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+
 // A tap on each slot's line, in an order that leaves each selection for
 // another, at places from the arrow to the date's end.
 const kSlotTaps = [[7, 460], [2, 630], [10, 500], [1, 600], [5, 470], [3, 560], [9, 485], [4, 610], [8, 520], [6, 458]];
@@ -109,16 +112,16 @@ async function CheckLayout(page, view) {
       buttons,
       notice: rect(document.getElementById('notice')),
       headerShown: !!document.querySelector('header').offsetParent,
-      width: innerWidth,
-      height: innerHeight,
+      zoom: visualViewport.scale,
       scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
     };
   });
-  const { canvas, width, height } = layout;
+  const { canvas } = layout;
+  const { width, height } = view;
   const inside = (r) => r.left >= 0 && r.top >= 0 && r.right <= width + 0.01 && r.bottom <= height + 0.01;
   const problems = [];
   if (layout.headerShown) problems.push('the heading is shown');
-  if (layout.scrolls) problems.push('the page is larger than the screen');
+  if (layout.scrolls || layout.zoom !== 1) problems.push(`the page is larger than the screen (zoomed to ${layout.zoom})`);
   if (!inside(canvas)) problems.push(`the picture ${JSON.stringify(canvas)} is not all on the ${width} by ${height} screen`);
   if (Math.abs(canvas.width * 350 - canvas.height * 640) > 640) problems.push(`the picture is ${canvas.width} by ${canvas.height}`);
   const devicePixels = canvas.width * view.deviceScaleFactor;
@@ -217,6 +220,7 @@ async function RunBusyAndAway(browser, scratch, view, game) {
   const { page } = opened;
   try {
     await WaitForCanvas(page, Expected(game, scratch, ''), 'the first picture');
+    await CheckLayout(page, view);
     opened.failing = true;
     server.Hold(5);
     Save(game, 5, 2, '2024-05-01T10:00:00Z');
@@ -257,8 +261,8 @@ async function Main() {
           await server.Stop();
         }
       }]),
-    ['a save still being written is asked for again; a server that goes away is said to be gone, and followed again when it is back',
-      (game) => RunBusyAndAway(browser, scratch, kViews[0], game)],
+    ['on a small screen of one device pixel a pixel: a save still being written is asked for again; a server that goes away is said to be gone, and followed again when it is back',
+      (game) => RunBusyAndAway(browser, scratch, kSmallView, game)],
   ];
   let failed = 0;
   try {
