@@ -178,21 +178,26 @@ TEST_F(HostileProcess, ReplayFinishesItsRunOnAHangup) {
 }
 
 // The display going away ends the window program as Xlib ends it, with
-// status 1, not with an abort for the watch's thread still running.
+// status 1, not with an abort for the watch's thread still running, nor
+// for the server's with --serve.
 TEST_F(HostileProcess, TheDisplayGoingAwayEndsTheWindowWithoutAnAbort) {
   WriteSlot(1, Record(5, 5, 0, 1, 2));
-  const pid_t server = StartXvfb("800x600x24");
-  ASSERT_GT(server, 0) << "Xvfb did not start";
-  Display* x11 = XOpenDisplay(displayName.c_str());
-  ASSERT_NE(x11, nullptr);
-  const pid_t talmerk = Spawn({TALMERK_INSTALLED}, dir, Path("log"));
-  const bool shown = WaitForWindowOf(x11, talmerk) != 0;
-  XCloseDisplay(x11);
-  kill(server, SIGKILL);
-  Wait(server, 5s);
-  ASSERT_TRUE(shown) << "no window";
-  EXPECT_EQ(Wait(talmerk, 10s), 1);
-  EXPECT_EQ(ReadFile("log").find("terminate"), std::string::npos) << ReadFile("log");
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{TALMERK_INSTALLED}, {TALMERK_INSTALLED, "--serve", "--port", "0"}}) {
+    SCOPED_TRACE(command.size());
+    const pid_t server = StartXvfb("800x600x24");
+    ASSERT_GT(server, 0) << "Xvfb did not start";
+    Display* x11 = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(x11, nullptr);
+    const pid_t talmerk = Spawn(command, dir, Path("log"));
+    const bool shown = WaitForWindowOf(x11, talmerk) != 0;
+    XCloseDisplay(x11);
+    kill(server, SIGKILL);
+    Wait(server, 5s);
+    ASSERT_TRUE(shown) << "no window";
+    EXPECT_EQ(Wait(talmerk, 10s), 1);
+    EXPECT_EQ(ReadFile("log").find("terminate"), std::string::npos) << ReadFile("log");
+  }
 }
 
 }  // namespace

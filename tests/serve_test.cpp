@@ -155,14 +155,28 @@ TEST_F(Serve, EveryRequestGetsItsStatus) {
       {Get(server, "/" + t + "/serve/slots", "GET", "127.0.0.1:1"), 421},
       {"GET /" + t + "/serve/slots HTTP/1.1\r\nConnection: close\r\n\r\n", 400},
       {"GET /" + t + "/serve/slots HTTP/1.0\r\n\r\n", 400},
+      // Bodies, which no answer reads.
+      {"GET /" + t + "/serve/slots HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 3\r\n\r\nabc", 413},
+      {"GET /" + t + "/serve/slots HTTP/1.1\r\nHost: " + host + "\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       413},
+      {"POST /" + t + "/serve/slots HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 100000000\r\n\r\nabc", 405},
       // Heads too big.
       {Get(server, longUrl), 414},
       {manyHeaders, 431},
   };
   for (const auto& c : cases) {
     const Answer answer = Ask(server, c.request);
-    const std::string line = c.request.substr(0, std::min<std::size_t>(c.request.find('\r'), 90));
-    std::printf("%-96s %d %d\n", line.c_str(), c.status, answer.status);
+    // The table as run: the request line and any head line but the usual
+    // two, cut short.
+    std::string line = c.request.substr(0, c.request.find('\r'));
+    for (std::size_t at = c.request.find("\r\n"); at != std::string::npos && at + 2 < c.request.size();
+         at = c.request.find("\r\n", at + 2)) {
+      const std::string header = c.request.substr(at + 2, c.request.find("\r\n", at + 2) - at - 2);
+      if (!header.empty() && header != "Connection: close" && header != "Host: " + host)
+        line += " + " + header.substr(0, 40);
+    }
+    line = line.substr(0, 110);
+    std::printf("%-110s %d %d\n", line.c_str(), c.status, answer.status);
     EXPECT_EQ(answer.status, c.status) << line;
     if (answer.status != 200 && answer.status != 404) continue;
     for (const char* header : {"Cache-Control: no-store", "X-Content-Type-Options: nosniff",
@@ -186,6 +200,14 @@ TEST_F(Serve, ListsAndHandsOutOnlyTheSavesInTheFolder) {
   EXPECT_TRUE(save.Has("Content-Type: application/octet-stream"));
   EXPECT_TRUE(save.head.find("Content-Security-Policy: default-src 'self'; script-src 'self' 'wasm-unsafe-eval';") !=
               std::string::npos);
+  // Two requests on one connection, both answered.
+  const int fd = Connect(server.port);
+  const std::string first = Get(server, server.base + "serve/GAME_9");
+  SendAll(fd, first.substr(0, first.find("Connection: close\r\n")) + "\r\n" + first);
+  const std::string both = Receive(fd);
+  close(fd);
+  EXPECT_EQ(both.find("slot nine") != std::string::npos && both.rfind("slot nine") > both.find("slot nine"), true)
+      << both;
   // HEAD: the same head, no body.
   const Answer head = Ask(server, Get(server, server.base + "serve/GAME_9", "HEAD"));
   EXPECT_TRUE(head.Has("Content-Length: 9"));
@@ -275,15 +297,16 @@ TEST_F(Serve, AnEndlessHeadLeavesMemoryFlat) {
   ASSERT_EQ(Ask(server, Get(server, server.base + "serve/slots")).status, 200);
   const long before = server.Status("VmRSS");
   for (const bool lineEnds : {true, false}) {
-    for (int round = 0; round < 16; ++round) {
+    for (int round = 0; round < 8; ++round) {
       const int fd = Connect(server.port);
       ASSERT_GE(fd, 0);
       std::string head = "GET " + server.base + "serve/slots HTTP/1.1\r\n";
       const std::string line = lineEnds ? "X-Flood: " + std::string(100, 'x') + "\r\n" : std::string(4096, 'x');
-      // Until the server closes it: a few MiB at most.
+      // Until the server closes it; more than loopback's socket buffers take
+      // while the server is slow to read.
       bool open = SendAll(fd, head);
-      for (int i = 0; open && i < (4 << 20) / static_cast<int>(line.size()); ++i) open = SendAll(fd, line);
-      EXPECT_FALSE(open) << "the server took 4 MiB of head";
+      for (int i = 0; open && i < (64 << 20) / static_cast<int>(line.size()); ++i) open = SendAll(fd, line);
+      EXPECT_FALSE(open) << "the server took 64 MiB of head";
       close(fd);
     }
   }

@@ -340,8 +340,14 @@ bool AllowedHost(const char* host) {
 }
 
 MHD_Result Answer(void*, MHD_Connection* connection, const char* url, const char* method, const char*, const char*,
-                  std::size_t*, void**) {
-  {
+                  std::size_t* uploadSize, void** request) {
+  // The first call is the head's. A refusal is sent at once, and the
+  // library then closes the connection; the answer to a request that fits
+  // waits for the second call, so that the connection may serve the next.
+  static char headSeen;
+  const bool first = !*request;
+  if (first) {
+    *request = &headSeen;
     const std::lock_guard<std::mutex> held(lock);
     if (Peer* peer = PeerOf(connection)) peer->inHead = false;
   }
@@ -355,6 +361,15 @@ MHD_Result Answer(void*, MHD_Connection* connection, const char* url, const char
     if (response) MHD_add_response_header(response, "Allow", "GET, HEAD");
     return Send(connection, 405, response);
   }
+  if (first) {
+    // No answer here reads a body: one that comes is not taken in.
+    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if ((length && std::strcmp(length, "0") != 0) ||
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING))
+      return Send(connection, 413, Text("No request here has a body.\n"));
+    return MHD_YES;
+  }
+  if (*uploadSize) return MHD_NO;
   std::string_view path = url;
   if (!TakeToken(path)) return NotFound(connection);
   if (path == "serve/slots") return AnswerSlots(connection);
