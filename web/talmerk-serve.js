@@ -5,6 +5,7 @@
 // no secure context, so plain HTTP on the player's network will do. The
 // page's script (talmerk-page.js) hands over to it when the page comes from
 // such a server, and runs as usual otherwise.
+
 // The report as a download, for the page served so and for a page whose
 // folder cannot take it.
 function TalmerkOfferDownload(bytes, name) {
@@ -102,33 +103,39 @@ var TalmerkServe = (() => {
     canvas.after(bar);
 
     let viewer = null;
-    addEventListener('keydown', () => {
-      said = '';
-      Notice();
-    }, true);
     let lost = false;
+    // What came of the last key, said until the next one.
     let said = '';
     // Of each slot held, its size and time as the listing gives them, to tell
     // what changed while the page was not listening.
     const held = new Map();
 
     function Notice() {
-      const portrait = innerHeight > innerWidth;
+      const portrait = document.documentElement.clientHeight > document.documentElement.clientWidth;
       noticeLine.textContent = lost ? kLost : [said, kKeepOn, portrait ? kTurn : ''].filter(Boolean).join(' ');
     }
 
     // The largest picture that fits above the bar and the line, in whole
-    // device pixels.
+    // device pixels; smaller than the screen's own pixels where the screen
+    // is, so that all of it is seen.
     function FitPicture() {
       Notice();
+      // The page's own size: the window's would grow with a picture too
+      // wide for it, as a phone's browser zooms out to show the whole page.
+      const { clientWidth, clientHeight } = document.documentElement;
       const ratio = devicePixelRatio || 1;
-      const width = innerWidth * ratio;
-      const height = (innerHeight - bar.getBoundingClientRect().height - noticeLine.getBoundingClientRect().height) * ratio;
-      let scale = Math.max(Math.min(width / canvas.width, height / canvas.height), 1 / ratio);
+      const width = clientWidth * ratio;
+      const height = (clientHeight - bar.getBoundingClientRect().height - noticeLine.getBoundingClientRect().height) * ratio;
+      let scale = Math.min(width / canvas.width, height / canvas.height);
       if (Math.floor(scale) >= kWholeScaleShare * scale) scale = Math.floor(scale);
       canvas.style.width = Math.floor(canvas.width * scale) / ratio + 'px';
       canvas.style.height = Math.floor(canvas.height * scale) / ratio + 'px';
     }
+
+    addEventListener('keydown', () => {
+      said = '';
+      FitPicture();
+    }, true);
 
     const program = {
       canvas,

@@ -31,6 +31,9 @@ const kViews = [
   { name: 'a phone turned', width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
 ];
 
+// Smaller than the picture in its own pixels.
+const kSmallView = { width: 360, height: 560, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+
 // A tap on each slot's line, in an order that leaves each selection for
 // another, at places from the arrow to the date's end.
 const kSlotTaps = [[7, 460], [2, 630], [10, 500], [1, 600], [5, 470], [3, 560], [9, 485], [4, 610], [8, 520], [6, 458]];
@@ -109,16 +112,16 @@ async function CheckLayout(page, view) {
       buttons,
       notice: rect(document.getElementById('notice')),
       headerShown: !!document.querySelector('header').offsetParent,
-      width: innerWidth,
-      height: innerHeight,
+      zoom: visualViewport.scale,
       scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
     };
   });
-  const { canvas, width, height } = layout;
+  const { canvas } = layout;
+  const { width, height } = view;
   const inside = (r) => r.left >= 0 && r.top >= 0 && r.right <= width + 0.01 && r.bottom <= height + 0.01;
   const problems = [];
   if (layout.headerShown) problems.push('the heading is shown');
-  if (layout.scrolls) problems.push('the page is larger than the screen');
+  if (layout.scrolls || layout.zoom !== 1) problems.push(`the page is larger than the screen (zoomed to ${layout.zoom})`);
   if (!inside(canvas)) problems.push(`the picture ${JSON.stringify(canvas)} is not all on the ${width} by ${height} screen`);
   if (Math.abs(canvas.width * 350 - canvas.height * 640) > 640) problems.push(`the picture is ${canvas.width} by ${canvas.height}`);
   const devicePixels = canvas.width * view.deviceScaleFactor;
@@ -144,15 +147,15 @@ function Save(game, slot, part, time) {
 // downloads into a folder; every console error kept, but for the page's one
 // inline script, which the server's policy does not run (the page then asks
 // for the wasm itself), and what could not be loaded while the server is
-// away.
+// away or a save is held.
 async function OpenServed(browser, scratch, view, address) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  const opened = { context, page, errors: [], away: false, downloads: fs.mkdtempSync(path.join(scratch, 'downloads-')) };
+  const opened = { context, page, errors: [], failing: false, downloads: fs.mkdtempSync(path.join(scratch, 'downloads-')) };
   page.on('console', (message) => {
     const text = message.text();
     if (message.type() !== 'error' || /^Executing inline script violates/.test(text)) return;
-    if (!(opened.away && /^Failed to load resource/.test(text))) opened.errors.push(text);
+    if (!(opened.failing && /^Failed to load resource/.test(text))) opened.errors.push(text);
   });
   page.on('pageerror', (error) => opened.errors.push(String(error)));
   const session = await browser.target().createCDPSession();
@@ -207,23 +210,35 @@ async function RunView(browser, scratch, view, game, server) {
   }
 }
 
-// The server goes away (its address kept, as over a network that drops
-// for a while); a save made meanwhile shows once it is back.
-async function RunAway(browser, scratch, view, game) {
+// A save still being written when its notice comes (the next save begun at
+// once) is asked for again until it is finished. The server goes away (its
+// address kept, as over a network that drops for a while); a save made
+// meanwhile shows once it is back.
+async function RunBusyAndAway(browser, scratch, view, game) {
   let server = await StartStandIn(webDir, game);
   const opened = await OpenServed(browser, scratch, view, server.address);
   const { page } = opened;
   try {
     await WaitForCanvas(page, Expected(game, scratch, ''), 'the first picture');
+    await CheckLayout(page, view);
+    opened.failing = true;
+    server.Hold(5);
+    Save(game, 5, 2, '2024-05-01T10:00:00Z');
+    server.Saved([5]);
+    await WaitFor('the page asks for the save being written', async () => ({ done: server.AskedWhileHeld(5) > 0, why: 'it did not' }));
+    server.Release(5);
+    await WaitForCanvas(page, Expected(game, scratch, 'CHANGED:5'), 'the save once it is finished');
+    opened.failing = false;
+
     const { port, token } = server;
-    opened.away = true;
+    opened.failing = true;
     await server.Stop();
     await WaitForNotice(page, (notice) => notice === kLost, 'the page says the server is gone');
     Save(game, 2, 3, '2024-05-02T08:00:00Z');
     server = await StartStandIn(webDir, game, port, token);
     await WaitForNotice(page, (notice) => notice !== kLost, 'the page finds the server again');
-    opened.away = false;
-    await WaitForCanvas(page, Expected(game, scratch, 'CHANGED:2'), 'the save made while the server was away');
+    opened.failing = false;
+    await WaitForCanvas(page, Expected(game, scratch, 'CHANGED:5 CHANGED:2'), 'the save made while the server was away');
     await CheckLayout(page, view);
     opened.check();
   } finally {
@@ -246,7 +261,8 @@ async function Main() {
           await server.Stop();
         }
       }]),
-    ['a server that goes away is said to be gone, and followed again when it is back', (game) => RunAway(browser, scratch, kViews[0], game)],
+    ['on a small screen of one device pixel a pixel: a save still being written is asked for again; a server that goes away is said to be gone, and followed again when it is back',
+      (game) => RunBusyAndAway(browser, scratch, kSmallView, game)],
   ];
   let failed = 0;
   try {

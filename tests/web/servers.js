@@ -3,7 +3,8 @@
 // benchmark: the same addresses, answers and headers, the page's files from
 // a folder, the game folder's slot files as they are on disk, and a change
 // notice the moment it is told of a save (Saved), with no watching and no
-// quiet time of its own. Each has an address and Saved and Stop.
+// quiet time of its own; it can also hold a slot's file as if a save into it
+// were still being written. Each has an address and Saved and Stop.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -36,6 +37,9 @@ function SlotFile(game, slot) {
 // pageDir: the page's files; game: the game folder; port: 0 for any.
 async function StartStandIn(pageDir, game, port = 0, token = crypto.randomBytes(16).toString('hex')) {
   const streams = new Set();
+  // Slots whose save is still being written, and how often each was asked
+  // for meanwhile.
+  const held = new Map();
   const sockets = new Set();
   const server = http.createServer((request, response) => {
     const send = (status, type, body, more = {}) => {
@@ -61,6 +65,10 @@ async function StartStandIn(pageDir, game, port = 0, token = crypto.randomBytes(
       return send(200, 'application/json', JSON.stringify({ slots }));
     }
     const slot = /^serve\/GAME_(10|[1-9])$/.exec(name);
+    if (slot && held.has(Number(slot[1]))) {
+      held.set(Number(slot[1]), held.get(Number(slot[1])) + 1);
+      return send(503, 'text/plain', 'This save is still being written', { 'Retry-After': '1' });
+    }
     if (slot) {
       const found = SlotFile(game, Number(slot[1]));
       if (!found) return send(404, 'text/plain', 'No save in this slot');
@@ -84,6 +92,14 @@ async function StartStandIn(pageDir, game, port = 0, token = crypto.randomBytes(
     token,
     port: server.address().port,
     // The slots just saved, told to every page at once.
+    // A save into the slot begins: its file gets 503 until Release.
+    Hold(slot) {
+      held.set(slot, 0);
+    },
+    AskedWhileHeld: (slot) => held.get(slot) || 0,
+    Release(slot) {
+      held.delete(slot);
+    },
     Saved(slots) {
       for (const stream of streams) stream.write(`event: change\ndata: ${slots.join(' ')}\n\n`);
     },
@@ -109,10 +125,14 @@ async function StartTalmerk(talmerk, game, scratch) {
     child.stdout.on('data', (data) => {
       printed += data;
       const found = /http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\//.exec(printed);
-      if (found) resolve(found[0]);
-      if (found) clearTimeout(limit);
+      if (!found) return;
+      clearTimeout(limit);
+      resolve(found[0]);
     });
     exited.then(() => reject(new Error(`talmerk --serve ended: "${printed}"`)));
+  }).catch((error) => {
+    child.kill('SIGKILL');
+    throw error;
   });
   child.stdout.resume();
   return {

@@ -2,12 +2,12 @@
 // (headless Chromium, 390 by 844 at three device pixels a pixel): the page
 // of talmerk --serve beside its floor, a stand-in server that sends its
 // change notice the moment the writer has closed the file and a page
-// (bench/serve_floor/) that fetches the slot's file and puts a picture of
+// (bench/serve_page_floor/) that fetches the slot's file and puts a picture of
 // it on a canvas. Turn about, medians of the rounds. The time of the close
 // and of the picture (the page's putImageData) are both read from the
 // system's clock.
 //
-//   node serve_bench.js FLOOR_DIR TALMERK DEMO_DIR [--rounds N]
+//   node serve_page_bench.js FLOOR_DIR TALMERK DEMO_DIR [--rounds N]
 'use strict';
 
 const { execFileSync } = require('node:child_process');
