@@ -32,7 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-pid_t xServer = -1;
+PrivateDisplay xServer;
 Display* x11 = nullptr;
 
 // What the window shows at (row, column) once it shows text there, or
@@ -73,22 +73,14 @@ long CpuTicks(pid_t pid) {
 class RealWindow : public ScratchGame {
  protected:
   static void SetUpTestSuite() {
-    xServer = StartXvfb("1600x1000x24");
-    ASSERT_GT(xServer, 0) << "Xvfb did not start";
-    x11 = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(x11, nullptr);
-    // A window may go away while it is looked at; that is no reason to stop.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ASSERT_TRUE(xServer.Start("1600x1000x24")) << "no private X server";
+    x11 = xServer.x11;
     XSelectInput(x11, DefaultRootWindow(x11), SubstructureNotifyMask);  // to count mapped windows
   }
 
   static void TearDownTestSuite() {
-    if (x11) XCloseDisplay(x11);
+    xServer.Stop();
     x11 = nullptr;
-    if (xServer > 0) {
-      kill(xServer, SIGTERM);
-      Wait(xServer, 5s);
-    }
   }
 
   void SetUp() override {

@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr char kWine[] = "/usr/lib/wine/wine64";  // Debian's wine64 package
 
-pid_t xServer = -1;
+PrivateDisplay xServer;
 Display* x11 = nullptr;
 
 // Wine's own hints stay out of the logs, and nothing outlives a test that died.
@@ -76,20 +76,13 @@ class WineWindow : public ScratchGame {
   static void SetUpTestSuite() {
     ASSERT_NE(std::getenv("TALMERK_EXE"), nullptr) << "TALMERK_EXE names the program under test";
     ASSERT_NE(std::getenv("WINEPREFIX"), nullptr) << "WINEPREFIX names the Wine prefix of this run";
-    xServer = StartXvfb("1600x1000x24");
-    ASSERT_GT(xServer, 0) << "Xvfb did not start";
-    x11 = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(x11, nullptr);
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ASSERT_TRUE(xServer.Start("1600x1000x24")) << "no private X server";
+    x11 = xServer.x11;
   }
 
   static void TearDownTestSuite() {
-    if (x11) XCloseDisplay(x11);
+    xServer.Stop();
     x11 = nullptr;
-    if (xServer > 0) {
-      kill(xServer, SIGTERM);
-      Wait(xServer, 5s);
-    }
   }
 
   void SetUp() override {

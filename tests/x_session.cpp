@@ -65,6 +65,27 @@ pid_t StartXvfb(const std::string& screen) {
   return server;
 }
 
+bool PrivateDisplay::Start(const std::string& screen) {
+  server = StartXvfb(screen);
+  if (server > 0) x11 = XOpenDisplay(displayName.c_str());
+  if (!x11) {
+    Stop();
+    return false;
+  }
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  return true;
+}
+
+void PrivateDisplay::Stop() {
+  if (x11) XCloseDisplay(x11);
+  x11 = nullptr;
+  if (server > 0) {
+    kill(server, SIGTERM);
+    Wait(server, 10s);
+  }
+  server = -1;
+}
+
 Window FrameOf(Display* x11, Window window) {
   for (;;) {
     Window root, parent, *children = nullptr;
@@ -131,9 +152,6 @@ std::string WindowName(Display* x11, Window window) {
   return title;
 }
 
-namespace {
-
-// SDL marks its windows with the owner's process id.
 bool OwnedBy(Display* x11, Window window, pid_t pid) {
   Atom type;
   int format;
@@ -145,6 +163,8 @@ bool OwnedBy(Display* x11, Window window, pid_t pid) {
   if (data) XFree(data);
   return owned;
 }
+
+namespace {
 
 // Depth first below parent: a window manager puts each client in a frame.
 Window FindBelow(Display* x11, Window parent, pid_t pid) {

@@ -20,6 +20,19 @@ extern std::string displayName;
 // it does not come up.
 pid_t StartXvfb(const std::string& screen);
 
+// A private X server and one connection to it, on which X errors are no
+// reason to stop: a window may go away while it is looked at.
+struct PrivateDisplay {
+  // False, with nothing left running, when the server or the connection
+  // does not come up.
+  bool Start(const std::string& screen);
+  // Closes the connection and ends the server; the destructor does too.
+  void Stop();
+  ~PrivateDisplay() { Stop(); }
+  pid_t server = -1;
+  Display* x11 = nullptr;
+};
+
 // The outermost window around window below the root: the frame.
 Window FrameOf(Display* x11, Window window);
 // Waits until a window manager just started frames windows; false if it
@@ -34,6 +47,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory =
 int Wait(pid_t pid, std::chrono::milliseconds limit);
 int Command(const std::vector<std::string>& argv);
 
+// Whether the window says it belongs to the process (_NET_WM_PID, as SDL
+// and Wine set it).
+bool OwnedBy(Display* x11, Window window, pid_t pid);
 // The window's title (WM_NAME), or "".
 std::string WindowName(Display* x11, Window window);
 // The program's mapped window, with or without a window manager's frame
