@@ -5,6 +5,7 @@
 #include "platform/file_backend.h"
 #include "platform/fixed_text.h"
 #include "platform/game_folder.h"
+#include "platform/save_notice.h"
 #include "platform/screen.h"
 #include "platform/utf8.h"
 
@@ -72,4 +73,10 @@ void TellReportStart(std::span<const char> name, ReportStart start) {
       ShowTitleNotice({"report not written: no save folders here"});
       break;
   }
+}
+
+void TellSaveFollowed(std::uint16_t slot) {
+  char notice[kSaveNoticeRoom];
+  SaveNotice(slot, notice);
+  ShowTitleNotice({notice});
 }

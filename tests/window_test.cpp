@@ -831,7 +831,7 @@ TEST_F(RealWindow, ASaveIntoAnotherSlotPutsThatSlotOnThePanels) {
     const char* tokens;      // the replay's for the same
   } cases[] = {
       {{7}, "3 RIGHT DOWN CHANGED:7"},
-      {{5, 2}, "3 RIGHT DOWN CHANGED:7 CHANGED:5 CHANGED:2"},
+      {{5, 2}, "3 RIGHT DOWN CHANGED:7 TAB CHANGED:5 CHANGED:2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tokens);
@@ -845,7 +845,21 @@ TEST_F(RealWindow, ASaveIntoAnotherSlotPutsThatSlotOnThePanels) {
         WaitForPicture(window, 10s, [&](const std::vector<std::uint8_t>& rgb) { return rgb == expected; });
     EXPECT_TRUE(shown == expected) << "the window differs from the replay's " << c.tokens;
     EXPECT_LT(Clock::now() - saved, 1s) << "the save was not on the panels within a second";
+    // The title says why, until the next key.
+    std::string title;
+    EXPECT_TRUE(WaitForSaveFollowedTitle(x11, window, c.slots.back(), title)) << title;
+    ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + dir), "TALMERK - " + dir);
   }
+  // A save into the slot shown moves nothing: the title stays.
+  std::filesystem::copy_file(Path("GAME_3/TALMERK.DAT"), Path("GAME_2/TALMERK.DAT"),
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3 RIGHT DOWN CHANGED:7 TAB CHANGED:5 CHANGED:2 TAB CHANGED:2",
+                     "--screenshot", Path("replay.png")}), 0);
+  const std::vector<std::uint8_t> expected = ReadPngRgb(Path("replay.png"));
+  EXPECT_TRUE(WaitForPicture(window, 10s, [&](const std::vector<std::uint8_t>& rgb) { return rgb == expected; }) ==
+              expected);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + dir);
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }

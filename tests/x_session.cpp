@@ -416,6 +416,26 @@ std::string WaitForTitle(Display* x11, Window window, const std::string& expecte
   return title;
 }
 
+namespace {
+
+std::string HoursAndMinutes() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[8];
+  std::strftime(text, sizeof text, "%H:%M", &local);
+  return text;
+}
+
+}  // namespace
+
+bool WaitForSaveFollowedTitle(Display* x11, Window window, int slot, std::string& title) {
+  const std::string said = "TALMERK - slot " + std::to_string(slot) + " saved ";
+  const std::string before = HoursAndMinutes();
+  title = WaitForTitle(x11, window, said, false);
+  return title == said + before || title == said + HoursAndMinutes();
+}
+
 SmallDisk::SmallDisk(const std::string& at)
     : folder(at), mounted(Command({"mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", at}) == 0) {}
 

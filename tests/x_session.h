@@ -112,6 +112,11 @@ std::vector<std::uint8_t> WaitForText(Display* x11, Window window, int row, int 
 // it; returns the last title.
 std::string WaitForTitle(Display* x11, Window window, const std::string& expected, bool whole = true);
 
+// Waits until the window's title says that a save into slot took the panels
+// there ("slot 7 saved 14:02" after "TALMERK - "), at a time of day between
+// the call and its end; false, with the last title in title, if it does not.
+bool WaitForSaveFollowedTitle(Display* x11, Window window, int slot, std::string& title);
+
 // A small disk of its own at folder (a tmpfs), where the system lets the
 // test mount one (root only); unmounted at the end.
 struct SmallDisk {

@@ -4,7 +4,8 @@
 //
 // Implements: picture (the framebuffer, read back by the caller).
 // Not: waiting (no ReadInput), watching (changes come as events, each file
-// whole), drops, screenshots, full screen, title (nor what came of the key D).
+// whole), drops, screenshots, full screen, title (nor what came of the key D, nor
+// which save was followed).
 #include "platform/backend.h"
 
 void EnterGraphics() {
@@ -17,4 +18,5 @@ void LeaveGraphics() {}
 void WatchFile(std::span<const char>, unsigned) {}
 
 void TellReportStart(std::span<const char>, ReportStart) {}
+void TellSaveFollowed(std::uint16_t) {}
 void AwaitFinishedFile(unsigned) {}
