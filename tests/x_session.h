@@ -26,9 +26,9 @@ struct PrivateDisplay {
   // False, with nothing left running, when the server or the connection
   // does not come up.
   bool Start(const std::string& screen);
-  // Closes the connection and ends the server; the destructor does too.
+  // Closes the connection and ends the server. Not left to a destructor: a
+  // forked test process that exits must not end the server.
   void Stop();
-  ~PrivateDisplay() { Stop(); }
   pid_t server = -1;
   Display* x11 = nullptr;
 };
