@@ -37,7 +37,7 @@ void ShowFolderTitle() {
   title.Clear();
   AddToTitle(kTitleStart);
   AddToTitle(ShownCurrentFolder());
-  if (!HoldsSlotFolders(".")) AddToTitle(" (no save folders here)");
+  if (!HoldsSlotFolders(".")) AddToTitle(" (no save folders: drop the game folder here or press Ctrl+O)");
   SetWindowTitle(title.text);
   noticeShown = false;
 }
@@ -79,4 +79,13 @@ void TellSaveFollowed(std::uint16_t slot) {
   char notice[kSaveNoticeRoom];
   SaveNotice(slot, notice);
   ShowTitleNotice({notice});
+}
+
+void TellChooserTrouble(ChooserTrouble trouble) {
+  constexpr std::string_view kSaid[] = {
+      "no folder chooser on this system: drop the game folder on the window",
+      "the folder chooser is open already",
+      "the folder chooser did not start: drop the game folder on the window",
+  };
+  ShowTitleNotice({kSaid[static_cast<int>(trouble)]});
 }

@@ -442,7 +442,7 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
   ASSERT_NE(window, 0u);
   std::string folder = "Z:" + dir + "/empty";
   std::replace(folder.begin(), folder.end(), '/', '\\');
-  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + " (no save folders here)");
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + kNoSaveFoldersHint);
   // A slot folder the game makes later takes the note away, without a key.
   std::filesystem::create_directory(Path("empty/game_4"));
   EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + folder), "TALMERK - " + folder);
@@ -543,7 +543,7 @@ TEST_F(WineWindow, TheTitleNamesAFolderWhosePathPassesMaxPath) {
   talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "\\\\?\\" + folder}, dir, Path("talmerk.log"), PrepareWine);
   window = WaitForTalmerkWindow();
   ASSERT_NE(window, 0u);
-  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + " (no save folders here)");
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + kNoSaveFoldersHint);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 
@@ -557,7 +557,7 @@ TEST_F(WineWindow, ADropStartsTheViewerAgainInItsGameFolder) {
   ASSERT_NE(window, 0u);
   std::string game = "Z:" + dir;
   std::replace(game.begin(), game.end(), '/', '\\');
-  const std::string empty = "TALMERK - " + game + "\\empty (no save folders here)";
+  const std::string empty = "TALMERK - " + game + "\\empty" + kNoSaveFoldersHint;
   ASSERT_EQ(WindowName(x11, window), empty);
   struct Case {
     std::string dropped, title;

@@ -339,6 +339,20 @@ void HeldToPermissions() {
     prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
 }
 
+bool AwaitNoChildren(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
+    std::error_code error;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream children(task.path() / "children");
+      any = any || children.peek() != std::ifstream::traits_type::eof();
+    }
+    if (!error && !any) return true;
+  }
+  return false;
+}
+
 std::size_t WaitForBytes(const std::string& path) {
   const auto end = Clock::now() + 10s;
   struct stat status;

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// What the window programs' title adds after a folder without save folders.
+inline constexpr char kNoSaveFoldersHint[] = " (no save folders: drop the game folder here or press Ctrl+O)";
+
 // The display that Spawn gives its programs, set by StartXvfb.
 extern std::string displayName;
 
@@ -90,6 +93,10 @@ class ReadOnlyFolder {
 // For Spawn's prepare: a program started by root is held to the files'
 // permissions as anyone else is.
 void HeldToPermissions();
+
+// Waits until the process has no child processes left, not even one that
+// has ended and is not reaped yet; false if that does not come.
+bool AwaitNoChildren(pid_t pid);
 
 // Waits until the file at path has something in it; its size then, or 0.
 std::size_t WaitForBytes(const std::string& path);

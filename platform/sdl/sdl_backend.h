@@ -48,8 +48,12 @@ void OnWatchEvent();
 // The changes taken at once, also before the watch has woken the wait.
 void TakeWatchChanges();
 
-// PrintScreen.
+// PrintScreen, and Ctrl+F5 (where the desktop keeps PrintScreen for itself).
 void SaveScreenshot();
+// Ctrl+O: the folder chooser, which goes on beside the viewer; the folder
+// chosen comes as a drop. StopChoosingFolder closes it as the window goes.
+void ChooseFolder();
+void StopChoosingFolder();
 // A file or folder dropped on the window.
 void OnDrop(const char* dropped);
 

@@ -7,8 +7,10 @@
 // sdl_events.cpp), waiting (ReadInput in SDL's event wait, and a load's wait
 // for a save still being written; sdl_events.cpp), watching (the Linux file
 // services' inotify watch, which a thread lets wake the wait; sdl_watch.cpp),
-// drop (a folder or slot file from a file manager; sdl_drop.cpp), screenshot
-// (PrintScreen into the pictures folder; sdl_screenshot.cpp), full screen
+// drop (a folder or slot file from a file manager; sdl_drop.cpp), the folder
+// chooser (Ctrl+O, the folder chosen as a drop; sdl_folder_chooser.cpp),
+// screenshot (PrintScreen or Ctrl+F5 into the pictures folder;
+// sdl_screenshot.cpp), full screen
 // (Alt+Enter, over the desktop without a change of mode), title, the game
 // folder kept between runs (in ~/.config/talmerk; platform/kept_folder.cpp).
 //
@@ -158,6 +160,7 @@ void EnterGraphics() {
 }
 
 void LeaveGraphics() {
+  StopChoosingFolder();
   DropWatches();
   StopPresenting();
   SDL_DestroyWindow(window);
