@@ -230,6 +230,8 @@ TEST_F(WineWindow, ASaveIntoAnotherSlotPutsThatSlotOnThePanels) {
   const std::vector<std::uint8_t> expected = Replay("3 RIGHT CHANGED:7");
   EXPECT_GE(WaitForPicture(window, expected).count(), 0) << "slot 7 is not on the panels";
   EXPECT_LT(Clock::now() - saved, 1s);
+  std::string title;
+  EXPECT_TRUE(WaitForSaveFollowedTitle(x11, window, 7, title)) << title;
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 
@@ -362,27 +364,31 @@ TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
       if (entry.path().filename().string().rfind("talmerk-", 0) == 0) found.push_back(entry.path());
     return found;
   };
-  for (const auto& old : shots()) std::filesystem::remove(old);
-  StartTalmerk();
-  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "4", "Right", "Print"}), 0);
-  // The title says so once the file is written and closed.
-  const std::string title = WaitForTitle(x11, window, "TALMERK - screenshot saved as ", false);
-  EXPECT_EQ(title.rfind("TALMERK - screenshot saved as ", 0), 0u) << title;
-  const std::vector<std::filesystem::path> saved = shots();
-  ASSERT_EQ(saved.size(), 1u);
-  const std::string name = saved[0].filename().string();
-  EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS.png").size()) << name;
-  EXPECT_NE(WindowName(x11, window).find(name), std::string::npos) << WindowName(x11, window);
-  std::string replayed;
-  EXPECT_EQ(ReadPngRgb(saved[0].string()), Replay("4 RIGHT", nullptr, {}, &replayed));
-  // The one encoder of every build: the very bytes of the replay's file.
-  EXPECT_TRUE(WholeFile(saved[0].string()) == replayed) << "not the replay's file byte for byte";
-  // The next key gives the title back.
-  EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
-  EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
-  EXPECT_EQ(WindowName(x11, window).find("screenshot"), std::string::npos);
-  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
-  std::filesystem::remove(saved[0]);
+  // Ctrl+F5 too, for desktops that keep PrintScreen for themselves.
+  for (const char* key : {"Print", "ctrl+F5"}) {
+    SCOPED_TRACE(key);
+    for (const auto& old : shots()) std::filesystem::remove(old);
+    StartTalmerk();
+    ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "4", "Right", key}), 0);
+    // The title says so once the file is written and closed.
+    const std::string title = WaitForTitle(x11, window, "TALMERK - screenshot saved as ", false);
+    EXPECT_EQ(title.rfind("TALMERK - screenshot saved as ", 0), 0u) << title;
+    const std::vector<std::filesystem::path> saved = shots();
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string name = saved[0].filename().string();
+    EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS.png").size()) << name;
+    EXPECT_NE(WindowName(x11, window).find(name), std::string::npos) << WindowName(x11, window);
+    std::string replayed;
+    EXPECT_EQ(ReadPngRgb(saved[0].string()), Replay("4 RIGHT", nullptr, {}, &replayed));
+    // The one encoder of every build: the very bytes of the replay's file.
+    EXPECT_TRUE(WholeFile(saved[0].string()) == replayed) << "not the replay's file byte for byte";
+    // The next key gives the title back.
+    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
+    EXPECT_EQ(WindowName(x11, window).find("screenshot"), std::string::npos);
+    EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+    std::filesystem::remove(saved[0]);
+  }
 }
 
 // A picture never takes the place of a file: a name taken gets -2, -3 and so
@@ -573,6 +579,30 @@ TEST_F(WineWindow, ADropStartsTheViewerAgainInItsGameFolder) {
     EXPECT_EQ(WaitForTitle(x11, window, c.title), c.title);
   }
   EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
+// Ctrl+O shows its code and opens the system's folder dialog in the folder
+// looked at; the folder typed there is opened as a dropped one is.
+TEST_F(WineWindow, CtrlOOpensTheFolderChosenInTheSystemsDialog) {
+  std::filesystem::create_directory(Path("empty"));
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "empty"}, dir, Path("talmerk.log"), PrepareWine);
+  window = WaitForTalmerkWindow();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
+  std::string game = "Z:" + dir;
+  std::replace(game.begin(), game.end(), '/', '\\');
+  ASSERT_EQ(Command({"xdotool", "key", "ctrl+o"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "F "), "F ");
+  const Window dialog = WaitForTopLevelWindow(
+      x11, [](const std::string& title, const XWindowAttributes&) { return title == "TALMERK: the game folder"; });
+  ASSERT_NE(dialog, 0u) << "no folder dialog";
+  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(dialog)}), 0);
+  ASSERT_EQ(Command({"xdotool", "type", "--delay", "20", game}), 0);
+  ASSERT_EQ(Command({"xdotool", "key", "Return"}), 0);
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + game), "TALMERK - " + game);
+  EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
+  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 

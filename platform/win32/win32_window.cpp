@@ -6,8 +6,10 @@
 // win32_keyboard.cpp), waiting (ReadInput in the message loop;
 // win32_events.cpp), watching (a thread on the folders on the way of each
 // watched file, and a load's wait for a save still being written or held by
-// the game; win32_watch.cpp), drop (WM_DROPFILES; win32_events.cpp),
-// screenshot (PrintScreen into Pictures; win32_screenshot.cpp), full screen
+// the game; win32_watch.cpp), drop (WM_DROPFILES; win32_events.cpp), the
+// folder chooser (Ctrl+O, the folder chosen as a drop;
+// win32_folder_chooser.cpp), screenshot (PrintScreen or Ctrl+F5 into
+// Pictures; win32_screenshot.cpp), full screen
 // (Alt+Enter, a borderless window over the monitor), title, the game folder
 // kept between runs (in %APPDATA%\TALMERK; platform/kept_folder.cpp).
 //
