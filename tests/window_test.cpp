@@ -759,10 +759,12 @@ TEST_F(RealWindow, CtrlOOpensTheFolderChosenInTheSystemsChooser) {
   const std::string empty = Path("no saves; $(touch shell) 'x'");
   std::filesystem::create_directory(empty);
   WriteStandInChooser(Path("bin"), dir);
-  const auto onPath = [](const std::string& folder) {
-    return [folder] {
+  const auto onPath = [this](const std::string& folder) {
+    std::filesystem::remove_all(Path("config"));
+    return [folder, config = Path("config")] {
       setenv("PATH", folder.c_str(), 1);
-      unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no desktop portal: the chooser on PATH
+      setenv("XDG_CONFIG_HOME", config.c_str(), 1);  // no folder kept from the run before
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");          // no desktop portal: the chooser on PATH
     };
   };
   ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "TAB", "--screenshot", Path("replay.png")}), 0);
@@ -811,6 +813,59 @@ TEST_F(RealWindow, CtrlOOpensTheFolderChosenInTheSystemsChooser) {
   EXPECT_EQ(Shown(window, 14, 60, "F "), "F ");
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
+// Where a desktop portal runs, its file chooser is the one asked, before any
+// chooser on PATH: for a folder, opening where the viewer looks; the folder
+// of the URI it answers (escapes undone) is opened as a dropped one is. A
+// dialog still open when the window goes is closed.
+TEST_F(RealWindow, CtrlOAsksTheDesktopPortalWhereOneRuns) {
+  const std::string empty = Path("empty"), game = Path("my game");
+  std::filesystem::create_directory(empty);
+  std::filesystem::create_directories(game + "/GAME_1");
+  std::filesystem::copy_file(Path("GAME_3/TALMERK.DAT"), game + "/GAME_1/TALMERK.DAT");
+  WriteStandInChooser(Path("bin"), dir);  // waits for go, which never comes
+  const std::string address = "unix:path=" + Path("bus");
+  const pid_t bus = Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address});
+  for (const auto end = Clock::now() + 10s; !std::filesystem::exists(Path("bus")) && Clock::now() < end;)
+    std::this_thread::sleep_for(10ms);
+  const auto onBus = [&] {
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    setenv("PATH", Path("bin").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);  // no folder kept from the run before
+  };
+  for (const std::string& answer : {"file://" + Path("my%20game"), std::string("never")}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove(Path("portal.ready"));
+    std::filesystem::remove_all(Path("config"));
+    const pid_t portal =
+        Spawn({TALMERK_FAKE_PORTAL, Path("portal.ready"), Path("portal.log"), answer}, "", "/dev/null", onBus);
+    ASSERT_GT(WaitForBytes(Path("portal.ready")), 0u) << "the stand-in portal did not come up";
+    const pid_t talmerk = StartTalmerk({}, empty, onBus);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(Command({"xdotool", "key", "ctrl+o"}), 0);
+    const std::string options = "title=TALMERK: the game folder\nhandle_token=talmerk_folder\ndirectory=true\n"
+                                "modal=true\ncurrent_folder=" + empty + "\n";
+    if (answer != "never") {
+      EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + game), "TALMERK - " + game);
+      EXPECT_EQ(ReadFile("portal.log"), options);
+      ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+      EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+    } else {
+      for (const auto end = Clock::now() + 10s; ReadFile("portal.log") != options && Clock::now() < end;)
+        std::this_thread::sleep_for(10ms);
+      ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+      EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+      for (const auto end = Clock::now() + 10s; ReadFile("portal.log") == options && Clock::now() < end;)
+        std::this_thread::sleep_for(10ms);
+      EXPECT_EQ(ReadFile("portal.log"), options + "closed\n");
+    }
+    kill(portal, SIGTERM);
+    Wait(portal, 5s);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("chooser.args"))) << "the chooser on PATH was asked";
+  kill(bus, SIGTERM);
+  Wait(bus, 5s);
 }
 
 // The real zenity, as a player drives it: the folder typed into its

@@ -55,6 +55,10 @@ void Translate(const SDL_Event& event) {
     OnWatchEvent();
     return;
   }
+  if (IsChooserEvent(event)) {
+    OnChooserEvent(event);
+    return;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
       OnKeyEvent(event.key);
