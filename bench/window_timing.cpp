@@ -11,6 +11,8 @@
 // then, where talmerk-win32-floor.exe stands beside it, its start-up beside
 // that least Win32 program with a bitmap, and the two programs' sizes. The
 // Wine prefix is WINEPREFIX, or a scratch one made for the run.
+#include "tests/x_session.h"  // before Xlib, whose macros clash with GoogleTest
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -34,8 +36,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "tests/x_session.h"
 
 namespace {
 

@@ -32,8 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-PrivateDisplay xServer;
-Display* x11 = nullptr;
+Display*& x11 = suiteDisplay;
 
 // What the window shows at (row, column) once it shows text there, or
 // nothing when the window is gone.
@@ -70,22 +69,11 @@ long CpuTicks(pid_t pid) {
   return user + system;
 }
 
-class RealWindow : public ScratchGame {
+class RealWindow : public WindowSuite {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(xServer.Start("1600x1000x24")) << "no private X server";
-    x11 = xServer.x11;
-    XSelectInput(x11, DefaultRootWindow(x11), SubstructureNotifyMask);  // to count mapped windows
-  }
-
-  static void TearDownTestSuite() {
-    xServer.Stop();
-    x11 = nullptr;
-  }
-
-  void SetUp() override {
-    ScratchGame::SetUp();
-    std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
+    WindowSuite::SetUpTestSuite();
+    if (x11) XSelectInput(x11, DefaultRootWindow(x11), SubstructureNotifyMask);  // to count mapped windows
   }
 
   void TearDown() override {

@@ -37,8 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr char kWine[] = "/usr/lib/wine/wine64";  // Debian's wine64 package
 
-PrivateDisplay xServer;
-Display* x11 = nullptr;
+Display*& x11 = suiteDisplay;
 
 // Wine's own hints stay out of the logs, and nothing outlives a test that died.
 void PrepareWine() {
@@ -71,23 +70,16 @@ std::chrono::milliseconds WaitForPicture(Window window, const std::vector<std::u
   return -1s;
 }
 
-class WineWindow : public ScratchGame {
+class WineWindow : public WindowSuite {
  protected:
   static void SetUpTestSuite() {
     ASSERT_NE(std::getenv("TALMERK_EXE"), nullptr) << "TALMERK_EXE names the program under test";
     ASSERT_NE(std::getenv("WINEPREFIX"), nullptr) << "WINEPREFIX names the Wine prefix of this run";
-    ASSERT_TRUE(xServer.Start("1600x1000x24")) << "no private X server";
-    x11 = xServer.x11;
-  }
-
-  static void TearDownTestSuite() {
-    xServer.Stop();
-    x11 = nullptr;
+    WindowSuite::SetUpTestSuite();
   }
 
   void SetUp() override {
-    ScratchGame::SetUp();
-    std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
+    WindowSuite::SetUp();
     // Windows ignores the case of names: a slot folder in lower case is found.
     std::filesystem::rename(Path("GAME_2"), Path("game_2"));
   }

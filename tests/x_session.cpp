@@ -86,6 +86,29 @@ void PrivateDisplay::Stop() {
   server = -1;
 }
 
+namespace {
+
+PrivateDisplay suiteServer;
+
+}  // namespace
+
+Display* suiteDisplay = nullptr;
+
+void WindowSuite::SetUpTestSuite() {
+  ASSERT_TRUE(suiteServer.Start("1600x1000x24")) << "no private X server";
+  suiteDisplay = suiteServer.x11;
+}
+
+void WindowSuite::TearDownTestSuite() {
+  suiteServer.Stop();
+  suiteDisplay = nullptr;
+}
+
+void WindowSuite::SetUp() {
+  ScratchGame::SetUp();
+  std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
+}
+
 Window FrameOf(Display* x11, Window window) {
   for (;;) {
     Window root, parent, *children = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // Programs as processes and on a private X server: starting the server,
 // spawning programs on it, finding their windows and reading their pictures.
+#include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+
 #include <X11/Xlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,6 +43,19 @@ Window FrameOf(Display* x11, Window window);
 // Waits until a window manager just started frames windows; false if it
 // does not come.
 bool AwaitWindowManager(Display* x11);
+
+// A suite of window tests on one private X server of 1600 by 1000 pixels,
+// suiteDisplay (there for the suite's helpers too), each test in a scratch
+// copy of the demo game folder.
+extern Display* suiteDisplay;
+class WindowSuite : public ScratchGame {
+ public:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+ protected:
+  void SetUp() override;
+};
 
 // Starts argv in directory with the private display; output goes to log.
 // prepare runs in the child just before the program starts.
