@@ -11,7 +11,8 @@
 // then, where talmerk-win32-floor.exe stands beside it, its start-up beside
 // that least Win32 program with a bitmap, and the two programs' sizes. The
 // Wine prefix is WINEPREFIX, or a scratch one made for the run.
-#include <X11/Xatom.h>
+#include "tests/x_session.h"  // before Xlib, whose macros clash with GoogleTest
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -53,48 +54,12 @@ constexpr char kWineServer[] = "/usr/lib/wine/wineserver64";
 Display* x11;
 int damageEvent;
 XserverRegion damagedParts;
-std::string displayName;
-
-// A window may go while it is looked at (SDL's renderer can replace the
-// native window it started with): such errors are no reason to stop.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 [[noreturn]] void Fail(const char* why) {
   std::fprintf(stderr, "talmerk-window-timing: %s\n", why);
   std::exit(1);
-}
-
-// A private X server on a display of its own choosing.
-pid_t StartServer(const char* size) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) Fail("no pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    close(pipeFds[0]);
-    const std::string fd = std::to_string(pipeFds[1]);
-    const std::string screen = std::string(size) + "x24";
-    const int quiet = open("/dev/null", O_WRONLY);  // it reports the displays it tried
-    dup2(quiet, STDERR_FILENO);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  char number[16] = {};
-  std::size_t got = 0;
-  while (got < sizeof number - 1) {
-    const ssize_t n = read(pipeFds[0], number + got, 1);
-    if (n <= 0 || number[got] == '\n') break;
-    ++got;
-  }
-  number[got] = '\0';
-  close(pipeFds[0]);
-  if (got == 0) Fail("Xvfb did not start");
-  displayName = std::string(":") + number;
-  return pid;
 }
 
 // Starts argv in directory on the private display, its output dropped.
@@ -123,18 +88,6 @@ int Run(const std::vector<std::string>& argv, const std::string& directory = "/"
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool OwnedBy(Window window, pid_t pid) {
-  Atom type;
-  int format;
-  unsigned long items, after;
-  unsigned char* data = nullptr;
-  const bool owned = XGetWindowProperty(x11, window, XInternAtom(x11, "_NET_WM_PID", False), 0, 1, False,
-                                        XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-                     data && items == 1 && *reinterpret_cast<long*>(data) == pid;
-  if (data) XFree(data);
-  return owned;
-}
-
 // The process's mapped window at least as large as the picture.
 Window ViewableWindowOf(pid_t pid) {
   Window root, parent, *children = nullptr;
@@ -143,7 +96,7 @@ Window ViewableWindowOf(pid_t pid) {
   if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
     for (unsigned i = 0; i < count && !found; ++i) {
       XWindowAttributes attributes;
-      if (OwnedBy(children[i], pid) && XGetWindowAttributes(x11, children[i], &attributes) &&
+      if (OwnedBy(x11, children[i], pid) && XGetWindowAttributes(x11, children[i], &attributes) &&
           attributes.map_state == IsViewable && attributes.width >= 640 && attributes.height >= 350)
         found = children[i];
     }
@@ -481,10 +434,9 @@ int main(int argc, char** argv) {
       Fail("usage: talmerk-window-timing [--4k] [--rounds N] [--talmerk PATH | --wine EXE]");
     }
   }
-  const pid_t server = StartServer(size);
-  x11 = XOpenDisplay(displayName.c_str());
-  if (!x11) Fail("cannot reach the X server");
-  XSetErrorHandler(IgnoreError);
+  PrivateDisplay display;
+  if (!display.Start(std::string(size) + "x24")) Fail("no private X server");
+  x11 = display.x11;
   int damageError, fixesEvent, fixesError, major, minor, xtestEvent, xtestError;
   if (!XDamageQueryExtension(x11, &damageEvent, &damageError)) Fail("no Damage extension");
   if (!XFixesQueryExtension(x11, &fixesEvent, &fixesError)) Fail("no XFIXES extension");
@@ -520,9 +472,7 @@ int main(int argc, char** argv) {
   if (wine && fs::exists(win32Floor)) TimeStartUnderWine(talmerk, win32Floor, rounds, game, size);
   if (wine) StopWine(scratch);
   XFixesDestroyRegion(x11, damagedParts);
-  XCloseDisplay(x11);
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
+  display.Stop();
   fs::remove_all(game);
   return 0;
 }

@@ -58,6 +58,9 @@ InputEvent ReadInput();
 // services know why), or not begun, the folder holding no save folders.
 enum class ReportStart : std::uint8_t { kBegun, kNotCreated, kNoSaveFolders };
 void TellReportStart(std::span<const char> name, ReportStart start);
+// A save took the panels to another slot than the one shown, for a display
+// that can say so beside the screen: which slot was saved, and when.
+void TellSaveFollowed(std::uint16_t slot);
 
 // Asks for a kFilesChanged event with bit tag (0 to 15) set whenever the file
 // of this name, or a folder on its way, is written, created, removed or

@@ -94,11 +94,8 @@ class DosBox : public ScratchGame {
     const char* build = std::getenv("TALMERK_DOS_DIR");
     ASSERT_NE(build, nullptr) << "TALMERK_DOS_DIR names the folder of the DOS build";
     programs = build;
-    xServer = StartXvfb("1024x768x24");
-    ASSERT_GT(xServer, 0) << "Xvfb did not start";
-    x11 = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(x11, nullptr);
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ASSERT_TRUE(xServer.Start("1024x768x24")) << "no private X server";
+    x11 = xServer.x11;
     // DOSBox's configuration, keys, log and screenshots, beside the game.
     box = dir + "-dosbox";
     captures = box + "/captures";
@@ -110,11 +107,7 @@ class DosBox : public ScratchGame {
       kill(dosbox, SIGTERM);
       Wait(dosbox, 10s);
     }
-    if (x11) XCloseDisplay(x11);
-    if (xServer > 0) {
-      kill(xServer, SIGTERM);
-      Wait(xServer, 10s);
-    }
+    xServer.Stop();
     fs::remove_all(box);
     ScratchGame::TearDown();
   }
@@ -308,7 +301,8 @@ class DosBox : public ScratchGame {
 
   std::string programs, box, captures;
   std::string cycles = "max";  // DOSBox's instructions a millisecond
-  pid_t xServer = -1, dosbox = -1;
+  PrivateDisplay xServer;
+  pid_t dosbox = -1;
   Display* x11 = nullptr;
   Window window = 0;
   std::set<std::string> taken;

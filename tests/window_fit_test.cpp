@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 // A private X server with openbox running on it. Slowed, the server and the
 // window manager share one processor with a CPU hog.
 struct ManagedScreen {
-  pid_t server = -1, manager = -1, hog = -1;
+  PrivateDisplay display;
+  pid_t manager = -1, hog = -1;
   Display* x11 = nullptr;
 
   bool Start(int width, int height, bool slowed) {
@@ -36,13 +37,10 @@ struct ManagedScreen {
       sched_setaffinity(0, sizeof one, &one);
       hog = Spawn({"stress-ng", "--cpu", "2", "--quiet"}, "", "/dev/null", [] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     }
-    server = StartXvfb(std::to_string(width) + "x" + std::to_string(height) + "x24");
-    if (server > 0) x11 = XOpenDisplay(displayName.c_str());
-    if (x11) manager = Spawn({"openbox"});
+    if (display.Start(std::to_string(width) + "x" + std::to_string(height) + "x24")) manager = Spawn({"openbox"});
     sched_setaffinity(0, sizeof all, &all);
-    if (!x11) return false;
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    return AwaitWindowManager(x11);
+    x11 = display.x11;
+    return x11 && AwaitWindowManager(x11);
   }
 
   ~ManagedScreen() {
@@ -52,11 +50,7 @@ struct ManagedScreen {
         kill(pid, SIGTERM);
         Wait(pid, 5s);
       }
-    if (x11) XCloseDisplay(x11);
-    if (server > 0) {
-      kill(server, SIGTERM);
-      Wait(server, 5s);
-    }
+    display.Stop();
   }
 };
 

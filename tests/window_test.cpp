@@ -33,8 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-pid_t xServer = -1;
-Display* x11 = nullptr;
+Display*& x11 = suiteDisplay;
 
 // What the window shows at (row, column) once it shows text there, or
 // nothing when the window is gone.
@@ -87,30 +86,11 @@ void CloseWindow(Window window) {
   XFlush(x11);
 }
 
-class RealWindow : public ScratchGame {
+class RealWindow : public WindowSuite {
  protected:
   static void SetUpTestSuite() {
-    xServer = StartXvfb("1600x1000x24");
-    ASSERT_GT(xServer, 0) << "Xvfb did not start";
-    x11 = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(x11, nullptr);
-    // A window may go away while it is looked at; that is no reason to stop.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    XSelectInput(x11, DefaultRootWindow(x11), SubstructureNotifyMask);  // to count mapped windows
-  }
-
-  static void TearDownTestSuite() {
-    if (x11) XCloseDisplay(x11);
-    x11 = nullptr;
-    if (xServer > 0) {
-      kill(xServer, SIGTERM);
-      Wait(xServer, 5s);
-    }
-  }
-
-  void SetUp() override {
-    ScratchGame::SetUp();
-    std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
+    WindowSuite::SetUpTestSuite();
+    if (x11) XSelectInput(x11, DefaultRootWindow(x11), SubstructureNotifyMask);  // to count mapped windows
   }
 
   void TearDown() override {
@@ -488,10 +468,10 @@ TEST_F(RealWindow, ASecondStartInAnEmptyFolderOpensTheFolderOfTheFirst) {
     EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
     return title;
   };
-  EXPECT_EQ(opens({}, empty), "TALMERK - " + empty + " (no save folders here)");
+  EXPECT_EQ(opens({}, empty), "TALMERK - " + empty + kNoSaveFoldersHint);
   EXPECT_EQ(opens({}, dir), "TALMERK - " + dir);
   EXPECT_EQ(opens({}, empty), "TALMERK - " + dir);
-  EXPECT_EQ(opens({empty}, dir), "TALMERK - " + empty + " (no save folders here)");
+  EXPECT_EQ(opens({empty}, dir), "TALMERK - " + empty + kNoSaveFoldersHint);
   EXPECT_EQ(opens({}, other), "TALMERK - " + other);
   EXPECT_EQ(opens({}, empty), "TALMERK - " + other);
 
@@ -553,7 +533,7 @@ TEST_F(RealWindow, TheTitleSaysWhenAFolderHoldsNoSaveFolders) {
   std::filesystem::create_directory(empty + "/GAME_11");  // not a slot
   const pid_t talmerk = StartTalmerk({}, empty);
   ASSERT_NE(window, 0u);
-  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + empty + " (no save folders here)");
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + empty + kNoSaveFoldersHint);
   // A slot folder the game makes later takes the hint away, without a key.
   std::filesystem::create_directory(empty + "/game_4");
   EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + empty), "TALMERK - " + empty);
@@ -576,7 +556,7 @@ TEST_F(RealWindow, TheTitleNamesAFolderWhoseNameIsNotUtf8) {
                      XInternAtom(x11, "UTF8_STRING", False), &type, &format, &items, &after, &data);
   const std::string title = data ? reinterpret_cast<const char*>(data) : "";
   if (data) XFree(data);
-  EXPECT_EQ(title, "TALMERK - " + Path("caf\xEF\xBF\xBD") + " (no save folders here)");
+  EXPECT_EQ(title, "TALMERK - " + Path("caf\xEF\xBF\xBD") + kNoSaveFoldersHint);
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }
@@ -662,6 +642,37 @@ TEST_F(RealWindow, PrintScreenSavesThePictureInThePicturesFolder) {
 
   ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
   EXPECT_EQ(ReadFile("Bilder/" + files[0]), ReadFile("replay.png"));
+}
+
+// Under openbox with its default key bindings, which keep PrintScreen for a
+// screenshot tool of its own, Ctrl+F5 saves the picture as PrintScreen does.
+TEST_F(RealWindow, CtrlF5SavesThePictureWhereTheDesktopTakesPrintScreen) {
+  struct Manager {
+    pid_t pid = Spawn({"openbox", "--config-file", "/etc/xdg/openbox/rc.xml"});
+    ~Manager() {
+      kill(pid, SIGTERM);
+      Wait(pid, 5s);
+    }
+  } openbox;
+  ASSERT_TRUE(AwaitWindowManager(x11)) << "openbox did not come up";
+  std::filesystem::create_directories(Path("Pictures"));
+  PicturesIn("Pictures");
+  const pid_t talmerk = StartTalmerk();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "3"}), 0);
+  WaitForText(x11, window, 14, 60, "33");
+  ASSERT_EQ(Command({"xdotool", "key", "ctrl+F5"}), 0);
+  const std::string saved = WaitForTitle(x11, window, "TALMERK - screenshot saved as ~/Pictures/", false);
+  EXPECT_EQ(Shown(window, 14, 60, "33"), "33") << "Ctrl+F5 reached the viewer";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("Pictures")))
+    files.push_back(entry.path().filename().string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(saved, "TALMERK - screenshot saved as ~/Pictures/" + files[0]);
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3", "--screenshot", Path("replay.png")}), 0);
+  EXPECT_EQ(ReadFile("Pictures/" + files[0]), ReadFile("replay.png"));
 }
 
 // A picture never takes the place of a file: a name taken by a file, a link
@@ -832,6 +843,166 @@ TEST_F(RealWindow, ASaveThatNeverEndsDelaysNothing) {
   EXPECT_EQ(ReadFile("talmerk.log"), kGaveUp) << "not one wait that gave up, then none";
 }
 
+// A stand-in for zenity on PATH: it writes its arguments one a line into
+// chooser.args, waits for the file go, then answers with chooser.answer and
+// the status in chooser.status.
+void WriteStandInChooser(const std::string& bin, const std::string& game) {
+  std::filesystem::create_directory(bin);
+  std::ofstream(bin + "/zenity") << "#!/bin/sh\n"
+                                 << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << game << "/chooser.args'\n"
+                                 << "n=0; while [ ! -e '" << game << "/go' ] && [ $n -lt 400 ]; do /bin/sleep 0.05; n=$((n+1)); done\n"
+                                 << "/bin/cat '" << game << "/chooser.answer'\n"
+                                 << "exit $(/bin/cat '" << game << "/chooser.status')\n";
+  std::filesystem::permissions(bin + "/zenity", std::filesystem::perms::owner_all);
+}
+
+// With no save folders the title says what to do; Ctrl+O shows its code as
+// every key does and opens the system's folder chooser in the folder looked
+// at, named as one argument to it whatever its characters (no shell comes
+// between); the folder chosen is opened as a dropped one is, a cancel
+// changes nothing, and without any chooser the title says so.
+TEST_F(RealWindow, CtrlOOpensTheFolderChosenInTheSystemsChooser) {
+  const std::string empty = Path("no saves; $(touch shell) 'x'");
+  std::filesystem::create_directory(empty);
+  WriteStandInChooser(Path("bin"), dir);
+  const auto onPath = [this](const std::string& folder) {
+    std::filesystem::remove_all(Path("config"));
+    return [folder, config = Path("config")] {
+      setenv("PATH", folder.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", config.c_str(), 1);  // no folder kept from the run before
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");          // no desktop portal: the chooser on PATH
+    };
+  };
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "TAB", "--screenshot", Path("replay.png")}), 0);
+  const std::vector<std::uint8_t> expected = ReadPngRgb(Path("replay.png"));
+  struct Case {
+    const char* status;
+    std::string answer, title;
+  } cases[] = {
+      {"1", "", "TALMERK - " + empty + kNoSaveFoldersHint},  // cancelled
+      {"0", dir + "\n", "TALMERK - " + dir},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    std::filesystem::remove(Path("go"));
+    WriteFile("chooser.status", std::vector<std::uint8_t>(c.status, c.status + 1));
+    WriteFile("chooser.answer", std::vector<std::uint8_t>(c.answer.begin(), c.answer.end()));
+    const pid_t talmerk = StartTalmerk({}, empty, onPath(Path("bin")));
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(WindowName(x11, window), "TALMERK - " + empty + kNoSaveFoldersHint);
+    ASSERT_EQ(Command({"xdotool", "key", "ctrl+o"}), 0);
+    EXPECT_EQ(Shown(window, 14, 60, "F "), "F ");
+    WriteFile("go", {});
+    // Once the chooser has gone its answer is in the queue, before the key.
+    EXPECT_TRUE(AwaitNoChildren(talmerk));
+    ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    EXPECT_EQ(Shown(window, 14, 60, "9 "), "9 ");
+    EXPECT_EQ(WaitForTitle(x11, window, c.title), c.title);
+    EXPECT_EQ(ReadFile("chooser.args"),
+              "--file-selection\n--directory\n--title=TALMERK: the game folder\n--filename=" + empty + "/\n");
+    if (c.status[0] == '0') {
+      const std::vector<std::uint8_t> shown =
+          WaitForPicture(window, 10s, [&](const std::vector<std::uint8_t>& rgb) { return rgb == expected; });
+      EXPECT_TRUE(shown == expected) << "the window differs from the replay started there";
+    }
+    ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+    EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+  }
+  EXPECT_FALSE(std::filesystem::exists(empty + "/shell"));
+
+  std::filesystem::create_directory(Path("nothing"));
+  const pid_t talmerk = StartTalmerk({}, empty, onPath(Path("nothing")));
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "ctrl+o"}), 0);
+  const std::string none = "TALMERK - no folder chooser on this system: drop the game folder on the window";
+  EXPECT_EQ(WaitForTitle(x11, window, none), none);
+  EXPECT_EQ(Shown(window, 14, 60, "F "), "F ");
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
+// Where a desktop portal runs, its file chooser is the one asked, before any
+// chooser on PATH: for a folder, opening where the viewer looks; the folder
+// of the URI it answers (escapes undone) is opened as a dropped one is. A
+// dialog still open when the window goes is closed.
+TEST_F(RealWindow, CtrlOAsksTheDesktopPortalWhereOneRuns) {
+  const std::string empty = Path("empty"), game = Path("my game");
+  std::filesystem::create_directory(empty);
+  std::filesystem::create_directories(game + "/GAME_1");
+  std::filesystem::copy_file(Path("GAME_3/TALMERK.DAT"), game + "/GAME_1/TALMERK.DAT");
+  WriteStandInChooser(Path("bin"), dir);  // waits for go, which never comes
+  const std::string address = "unix:path=" + Path("bus");
+  const pid_t bus = Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address});
+  for (const auto end = Clock::now() + 10s; !std::filesystem::exists(Path("bus")) && Clock::now() < end;)
+    std::this_thread::sleep_for(10ms);
+  const auto onBus = [&] {
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    setenv("PATH", Path("bin").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);  // no folder kept from the run before
+  };
+  for (const std::string& answer : {"file://" + Path("my%20game"), std::string("never")}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove(Path("portal.ready"));
+    std::filesystem::remove_all(Path("config"));
+    const pid_t portal =
+        Spawn({TALMERK_FAKE_PORTAL, Path("portal.ready"), Path("portal.log"), answer}, "", "/dev/null", onBus);
+    ASSERT_GT(WaitForBytes(Path("portal.ready")), 0u) << "the stand-in portal did not come up";
+    const pid_t talmerk = StartTalmerk({}, empty, onBus);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(Command({"xdotool", "key", "ctrl+o"}), 0);
+    const std::string options = "title=TALMERK: the game folder\nhandle_token=talmerk_folder\ndirectory=true\n"
+                                "modal=true\ncurrent_folder=" + empty + "\n";
+    if (answer != "never") {
+      EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + game), "TALMERK - " + game);
+      EXPECT_EQ(ReadFile("portal.log"), options);
+      ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+      EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+    } else {
+      for (const auto end = Clock::now() + 10s; ReadFile("portal.log") != options && Clock::now() < end;)
+        std::this_thread::sleep_for(10ms);
+      ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+      EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+      for (const auto end = Clock::now() + 10s; ReadFile("portal.log") == options && Clock::now() < end;)
+        std::this_thread::sleep_for(10ms);
+      EXPECT_EQ(ReadFile("portal.log"), options + "closed\n");
+    }
+    kill(portal, SIGTERM);
+    Wait(portal, 5s);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("chooser.args"))) << "the chooser on PATH was asked";
+  kill(bus, SIGTERM);
+  Wait(bus, 5s);
+}
+
+// The real zenity, as a player drives it: the folder typed into its
+// location bar.
+TEST_F(RealWindow, CtrlOWithZenityOpensTheFolderTypedThere) {
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/zenity")) << "zenity is not installed";
+  const std::string empty = Path("empty"), home = Path("home");
+  std::filesystem::create_directory(empty);
+  std::filesystem::create_directory(home);
+  const pid_t talmerk = StartTalmerk({}, empty, [home] {
+    setenv("PATH", "/usr/bin:/bin", 1);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no desktop portal, and GTK keeps its settings to itself
+  });
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "key", "ctrl+o"}), 0);
+  const Window chooser = WaitForTopLevelWindow(
+      x11, [](const std::string& title, const XWindowAttributes&) { return title == "TALMERK: the game folder"; });
+  ASSERT_NE(chooser, 0u) << "no zenity window";
+  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(chooser)}), 0);
+  ASSERT_EQ(Command({"xdotool", "key", "ctrl+l"}), 0);
+  ASSERT_EQ(Command({"xdotool", "type", dir + "/"}), 0);
+  ASSERT_EQ(Command({"xdotool", "key", "Return"}), 0);
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + dir), "TALMERK - " + dir);
+  EXPECT_EQ(Shown(window, 3, 58, "->1"), "->1");
+  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
+  ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
+}
+
 TEST_F(RealWindow, AClickOnACellIsTheReplaysClickAndTheArrowsThatWalkThere) {
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
@@ -957,7 +1128,7 @@ TEST_F(RealWindow, ASaveIntoAnotherSlotPutsThatSlotOnThePanels) {
     const char* tokens;      // the replay's for the same
   } cases[] = {
       {{7}, "3 RIGHT DOWN CHANGED:7"},
-      {{5, 2}, "3 RIGHT DOWN CHANGED:7 CHANGED:5 CHANGED:2"},
+      {{5, 2}, "3 RIGHT DOWN CHANGED:7 TAB CHANGED:5 CHANGED:2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tokens);
@@ -971,7 +1142,21 @@ TEST_F(RealWindow, ASaveIntoAnotherSlotPutsThatSlotOnThePanels) {
         WaitForPicture(window, 10s, [&](const std::vector<std::uint8_t>& rgb) { return rgb == expected; });
     EXPECT_TRUE(shown == expected) << "the window differs from the replay's " << c.tokens;
     EXPECT_LT(Clock::now() - saved, 1s) << "the save was not on the panels within a second";
+    // The title says why, until the next key.
+    std::string title;
+    EXPECT_TRUE(WaitForSaveFollowedTitle(x11, window, c.slots.back(), title)) << title;
+    ASSERT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + dir), "TALMERK - " + dir);
   }
+  // A save into the slot shown moves nothing: the title stays.
+  std::filesystem::copy_file(Path("GAME_3/TALMERK.DAT"), Path("GAME_2/TALMERK.DAT"),
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(Command({TALMERK_REPLAY, "--dir", dir, "--keys", "3 RIGHT DOWN CHANGED:7 TAB CHANGED:5 CHANGED:2 TAB CHANGED:2",
+                     "--screenshot", Path("replay.png")}), 0);
+  const std::vector<std::uint8_t> expected = ReadPngRgb(Path("replay.png"));
+  EXPECT_TRUE(WaitForPicture(window, 10s, [&](const std::vector<std::uint8_t>& rgb) { return rgb == expected; }) ==
+              expected);
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + dir);
   ASSERT_EQ(Command({"xdotool", "key", "Escape"}), 0);
   EXPECT_EQ(Wait(talmerk, 10s), 0) << ReadFile("talmerk.log");
 }

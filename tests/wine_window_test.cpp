@@ -37,8 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr char kWine[] = "/usr/lib/wine/wine64";  // Debian's wine64 package
 
-pid_t xServer = -1;
-Display* x11 = nullptr;
+Display*& x11 = suiteDisplay;
 
 // Wine's own hints stay out of the logs, and nothing outlives a test that died.
 void PrepareWine() {
@@ -71,30 +70,16 @@ std::chrono::milliseconds WaitForPicture(Window window, const std::vector<std::u
   return -1s;
 }
 
-class WineWindow : public ScratchGame {
+class WineWindow : public WindowSuite {
  protected:
   static void SetUpTestSuite() {
     ASSERT_NE(std::getenv("TALMERK_EXE"), nullptr) << "TALMERK_EXE names the program under test";
     ASSERT_NE(std::getenv("WINEPREFIX"), nullptr) << "WINEPREFIX names the Wine prefix of this run";
-    xServer = StartXvfb("1600x1000x24");
-    ASSERT_GT(xServer, 0) << "Xvfb did not start";
-    x11 = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(x11, nullptr);
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  }
-
-  static void TearDownTestSuite() {
-    if (x11) XCloseDisplay(x11);
-    x11 = nullptr;
-    if (xServer > 0) {
-      kill(xServer, SIGTERM);
-      Wait(xServer, 5s);
-    }
+    WindowSuite::SetUpTestSuite();
   }
 
   void SetUp() override {
-    ScratchGame::SetUp();
-    std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
+    WindowSuite::SetUp();
     // Windows ignores the case of names: a slot folder in lower case is found.
     std::filesystem::rename(Path("GAME_2"), Path("game_2"));
   }
@@ -237,6 +222,8 @@ TEST_F(WineWindow, ASaveIntoAnotherSlotPutsThatSlotOnThePanels) {
   const std::vector<std::uint8_t> expected = Replay("3 RIGHT CHANGED:7");
   EXPECT_GE(WaitForPicture(window, expected).count(), 0) << "slot 7 is not on the panels";
   EXPECT_LT(Clock::now() - saved, 1s);
+  std::string title;
+  EXPECT_TRUE(WaitForSaveFollowedTitle(x11, window, 7, title)) << title;
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 
@@ -421,27 +408,31 @@ TEST_F(WineWindow, PrintScreenSavesThePictureInPictures) {
       if (entry.path().filename().string().rfind("talmerk-", 0) == 0) found.push_back(entry.path());
     return found;
   };
-  for (const auto& old : shots()) std::filesystem::remove(old);
-  StartTalmerk();
-  ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "4", "Right", "Print"}), 0);
-  // The title says so once the file is written and closed.
-  const std::string title = WaitForTitle(x11, window, "TALMERK - screenshot saved as ", false);
-  EXPECT_EQ(title.rfind("TALMERK - screenshot saved as ", 0), 0u) << title;
-  const std::vector<std::filesystem::path> saved = shots();
-  ASSERT_EQ(saved.size(), 1u);
-  const std::string name = saved[0].filename().string();
-  EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS.png").size()) << name;
-  EXPECT_NE(WindowName(x11, window).find(name), std::string::npos) << WindowName(x11, window);
-  std::string replayed;
-  EXPECT_EQ(ReadPngRgb(saved[0].string()), Replay("4 RIGHT", nullptr, {}, &replayed));
-  // The one encoder of every build: the very bytes of the replay's file.
-  EXPECT_TRUE(WholeFile(saved[0].string()) == replayed) << "not the replay's file byte for byte";
-  // The next key gives the title back.
-  EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
-  EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
-  EXPECT_EQ(WindowName(x11, window).find("screenshot"), std::string::npos);
-  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
-  std::filesystem::remove(saved[0]);
+  // Ctrl+F5 too, for desktops that keep PrintScreen for themselves.
+  for (const char* key : {"Print", "ctrl+F5"}) {
+    SCOPED_TRACE(key);
+    for (const auto& old : shots()) std::filesystem::remove(old);
+    StartTalmerk();
+    ASSERT_EQ(Command({"xdotool", "key", "--delay", "40", "4", "Right", key}), 0);
+    // The title says so once the file is written and closed.
+    const std::string title = WaitForTitle(x11, window, "TALMERK - screenshot saved as ", false);
+    EXPECT_EQ(title.rfind("TALMERK - screenshot saved as ", 0), 0u) << title;
+    const std::vector<std::filesystem::path> saved = shots();
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string name = saved[0].filename().string();
+    EXPECT_EQ(name.size(), std::string("talmerk-YYYYMMDD-HHMMSS.png").size()) << name;
+    EXPECT_NE(WindowName(x11, window).find(name), std::string::npos) << WindowName(x11, window);
+    std::string replayed;
+    EXPECT_EQ(ReadPngRgb(saved[0].string()), Replay("4 RIGHT", nullptr, {}, &replayed));
+    // The one encoder of every build: the very bytes of the replay's file.
+    EXPECT_TRUE(WholeFile(saved[0].string()) == replayed) << "not the replay's file byte for byte";
+    // The next key gives the title back.
+    EXPECT_EQ(Command({"xdotool", "key", "Tab"}), 0);
+    EXPECT_EQ(WaitForKeyCode(window, "9 "), "9 ");
+    EXPECT_EQ(WindowName(x11, window).find("screenshot"), std::string::npos);
+    EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+    std::filesystem::remove(saved[0]);
+  }
 }
 
 // A picture never takes the place of a file: a name taken gets -2, -3 and so
@@ -501,7 +492,7 @@ TEST_F(WineWindow, TheFolderArgumentAndATitleThatSaysWhereItLooks) {
   ASSERT_NE(window, 0u);
   std::string folder = "Z:" + dir + "/empty";
   std::replace(folder.begin(), folder.end(), '/', '\\');
-  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + " (no save folders here)");
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + kNoSaveFoldersHint);
   // A slot folder the game makes later takes the note away, without a key.
   std::filesystem::create_directory(Path("empty/game_4"));
   EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + folder), "TALMERK - " + folder);
@@ -618,7 +609,7 @@ TEST_F(WineWindow, TheTitleNamesAFolderWhosePathPassesMaxPath) {
   talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "\\\\?\\" + folder}, dir, Path("talmerk.log"), PrepareWine);
   window = WaitForTalmerkWindow();
   ASSERT_NE(window, 0u);
-  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + " (no save folders here)");
+  EXPECT_EQ(WindowName(x11, window), "TALMERK - " + folder + kNoSaveFoldersHint);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 
@@ -632,7 +623,7 @@ TEST_F(WineWindow, ADropStartsTheViewerAgainInItsGameFolder) {
   ASSERT_NE(window, 0u);
   std::string game = "Z:" + dir;
   std::replace(game.begin(), game.end(), '/', '\\');
-  const std::string empty = "TALMERK - " + game + "\\empty (no save folders here)";
+  const std::string empty = "TALMERK - " + game + "\\empty" + kNoSaveFoldersHint;
   ASSERT_EQ(WindowName(x11, window), empty);
   struct Case {
     std::string dropped, title;
@@ -648,6 +639,30 @@ TEST_F(WineWindow, ADropStartsTheViewerAgainInItsGameFolder) {
     EXPECT_EQ(WaitForTitle(x11, window, c.title), c.title);
   }
   EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
+  EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
+}
+
+// Ctrl+O shows its code and opens the system's folder dialog in the folder
+// looked at; the folder typed there is opened as a dropped one is.
+TEST_F(WineWindow, CtrlOOpensTheFolderChosenInTheSystemsDialog) {
+  std::filesystem::create_directory(Path("empty"));
+  talmerk = Spawn({kWine, std::getenv("TALMERK_EXE"), "empty"}, dir, Path("talmerk.log"), PrepareWine);
+  window = WaitForTalmerkWindow();
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
+  std::string game = "Z:" + dir;
+  std::replace(game.begin(), game.end(), '/', '\\');
+  ASSERT_EQ(Command({"xdotool", "key", "ctrl+o"}), 0);
+  EXPECT_EQ(WaitForKeyCode(window, "F "), "F ");
+  const Window dialog = WaitForTopLevelWindow(
+      x11, [](const std::string& title, const XWindowAttributes&) { return title == "TALMERK: the game folder"; });
+  ASSERT_NE(dialog, 0u) << "no folder dialog";
+  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(dialog)}), 0);
+  ASSERT_EQ(Command({"xdotool", "type", "--delay", "20", game}), 0);
+  ASSERT_EQ(Command({"xdotool", "key", "Return"}), 0);
+  EXPECT_EQ(WaitForTitle(x11, window, "TALMERK - " + game), "TALMERK - " + game);
+  EXPECT_GE(WaitForPicture(window, Replay("")).count(), 0);
+  ASSERT_EQ(Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}), 0);
   EXPECT_EQ(Leave("Escape"), 0) << ReadFile("talmerk.log");
 }
 

@@ -65,6 +65,50 @@ pid_t StartXvfb(const std::string& screen) {
   return server;
 }
 
+bool PrivateDisplay::Start(const std::string& screen) {
+  server = StartXvfb(screen);
+  if (server > 0) x11 = XOpenDisplay(displayName.c_str());
+  if (!x11) {
+    Stop();
+    return false;
+  }
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  return true;
+}
+
+void PrivateDisplay::Stop() {
+  if (x11) XCloseDisplay(x11);
+  x11 = nullptr;
+  if (server > 0) {
+    kill(server, SIGTERM);
+    Wait(server, 10s);
+  }
+  server = -1;
+}
+
+namespace {
+
+PrivateDisplay suiteServer;
+
+}  // namespace
+
+Display* suiteDisplay = nullptr;
+
+void WindowSuite::SetUpTestSuite() {
+  ASSERT_TRUE(suiteServer.Start("1600x1000x24")) << "no private X server";
+  suiteDisplay = suiteServer.x11;
+}
+
+void WindowSuite::TearDownTestSuite() {
+  suiteServer.Stop();
+  suiteDisplay = nullptr;
+}
+
+void WindowSuite::SetUp() {
+  ScratchGame::SetUp();
+  std::filesystem::copy(TALMERK_DEMO_DIR, dir, std::filesystem::copy_options::recursive);
+}
+
 Window FrameOf(Display* x11, Window window) {
   for (;;) {
     Window root, parent, *children = nullptr;
@@ -131,9 +175,6 @@ std::string WindowName(Display* x11, Window window) {
   return title;
 }
 
-namespace {
-
-// SDL marks its windows with the owner's process id.
 bool OwnedBy(Display* x11, Window window, pid_t pid) {
   Atom type;
   int format;
@@ -145,6 +186,8 @@ bool OwnedBy(Display* x11, Window window, pid_t pid) {
   if (data) XFree(data);
   return owned;
 }
+
+namespace {
 
 // Depth first below parent: a window manager puts each client in a frame.
 Window FindBelow(Display* x11, Window parent, pid_t pid) {
@@ -341,6 +384,20 @@ void EndlessSave::Append() {
   EXPECT_EQ(write(fd, zeros, sizeof zeros), static_cast<ssize_t>(sizeof zeros));
 }
 
+bool AwaitNoChildren(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
+    std::error_code error;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream children(task.path() / "children");
+      any = any || children.peek() != std::ifstream::traits_type::eof();
+    }
+    if (!error && !any) return true;
+  }
+  return false;
+}
+
 std::size_t WaitForBytes(const std::string& path) {
   const auto end = Clock::now() + 10s;
   struct stat status;
@@ -416,6 +473,26 @@ std::string WaitForTitle(Display* x11, Window window, const std::string& expecte
     std::this_thread::sleep_for(20ms);
   }
   return title;
+}
+
+namespace {
+
+std::string HoursAndMinutes() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[8];
+  std::strftime(text, sizeof text, "%H:%M", &local);
+  return text;
+}
+
+}  // namespace
+
+bool WaitForSaveFollowedTitle(Display* x11, Window window, int slot, std::string& title) {
+  const std::string said = "TALMERK - slot " + std::to_string(slot) + " saved ";
+  const std::string before = HoursAndMinutes();
+  title = WaitForTitle(x11, window, said, false);
+  return title == said + before || title == said + HoursAndMinutes();
 }
 
 SmallDisk::SmallDisk(const std::string& at)

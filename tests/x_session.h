@@ -1,6 +1,8 @@
 #pragma once
 // Programs as processes and on a private X server: starting the server,
 // spawning programs on it, finding their windows and reading their pictures.
+#include "tests/session.h"  // before Xlib, whose macros clash with GoogleTest
+
 #include <X11/Xlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+// What the window programs' title adds after a folder without save folders.
+inline constexpr char kNoSaveFoldersHint[] = " (no save folders: drop the game folder here or press Ctrl+O)";
+
 // The display that Spawn gives its programs, set by StartXvfb.
 extern std::string displayName;
 
@@ -22,11 +27,37 @@ extern std::string displayName;
 // it does not come up.
 pid_t StartXvfb(const std::string& screen);
 
+// A private X server and one connection to it, on which X errors are no
+// reason to stop: a window may go away while it is looked at.
+struct PrivateDisplay {
+  // False, with nothing left running, when the server or the connection
+  // does not come up.
+  bool Start(const std::string& screen);
+  // Closes the connection and ends the server. Not left to a destructor: a
+  // forked test process that exits must not end the server.
+  void Stop();
+  pid_t server = -1;
+  Display* x11 = nullptr;
+};
+
 // The outermost window around window below the root: the frame.
 Window FrameOf(Display* x11, Window window);
 // Waits until a window manager just started frames windows; false if it
 // does not come.
 bool AwaitWindowManager(Display* x11);
+
+// A suite of window tests on one private X server of 1600 by 1000 pixels,
+// suiteDisplay (there for the suite's helpers too), each test in a scratch
+// copy of the demo game folder.
+extern Display* suiteDisplay;
+class WindowSuite : public ScratchGame {
+ public:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+
+ protected:
+  void SetUp() override;
+};
 
 // Starts argv in directory with the private display; output goes to log.
 // prepare runs in the child just before the program starts.
@@ -36,6 +67,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory =
 int Wait(pid_t pid, std::chrono::milliseconds limit);
 int Command(const std::vector<std::string>& argv);
 
+// Whether the window says it belongs to the process (_NET_WM_PID, as SDL
+// and Wine set it).
+bool OwnedBy(Display* x11, Window window, pid_t pid);
 // The window's title (WM_NAME), or "".
 std::string WindowName(Display* x11, Window window);
 // The program's mapped window, with or without a window manager's frame
@@ -90,6 +124,9 @@ class EndlessSave {
   std::atomic<bool> stop{false};
   std::thread writer;
 };
+// Waits until the process has no child processes left, not even one that
+// has ended and is not reaped yet; false if that does not come.
+bool AwaitNoChildren(pid_t pid);
 
 // Waits until the file at path has something in it; its size then, or 0.
 std::size_t WaitForBytes(const std::string& path);
@@ -111,6 +148,11 @@ std::vector<std::uint8_t> WaitForText(Display* x11, Window window, int row, int 
 // Waits until the window's title is expected, or with whole false starts with
 // it; returns the last title.
 std::string WaitForTitle(Display* x11, Window window, const std::string& expected, bool whole = true);
+
+// Waits until the window's title says that a save into slot took the panels
+// there ("slot 7 saved 14:02" after "TALMERK - "), at a time of day between
+// the call and its end; false, with the last title in title, if it does not.
+bool WaitForSaveFollowedTitle(Display* x11, Window window, int slot, std::string& title);
 
 // A small disk of its own at folder (a tmpfs), where the system lets the
 // test mount one (root only); unmounted at the end.

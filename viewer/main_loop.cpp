@@ -114,6 +114,8 @@ Step StepFor(const InputEvent& event) {
       // The newest save is shown: the slot written last is selected and
       // loaded as its digit would; a change to the slot shown loads it again.
       if (event.written >= 1 && event.written <= kSlotCount) {
+        // The player studying one slot is told why the panels show another.
+        if (event.written != selectedSlot) TellSaveFollowed(event.written);
         selectedSlot = event.written;
         return Step::kLoad;
       }

@@ -268,5 +268,6 @@ InputEvent ReadInput() {
 // what is there when a load comes is what is read.
 void AwaitFinishedFile(unsigned) {}
 
-// The screen has no title, and D says nothing, as on the PC.
+// The screen has no title: D and a followed save say nothing, as on the PC.
 void TellReportStart(std::span<const char>, ReportStart) {}
+void TellSaveFollowed(std::uint16_t) {}

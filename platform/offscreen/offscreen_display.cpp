@@ -13,7 +13,7 @@
 // [x] files        those the run links: POSIX, Win32 or in memory
 // [ ] folders
 // [x] restart      handed over by the run
-// [ ] report told
+// [ ] report told  (nor which save was followed)
 // [ ] screenshot
 // [ ] full screen
 // [ ] kept folder
@@ -29,4 +29,5 @@ void LeaveGraphics() {}
 void WatchFile(std::span<const char>, unsigned) {}
 
 void TellReportStart(std::span<const char>, ReportStart) {}
+void TellSaveFollowed(std::uint16_t) {}
 void AwaitFinishedFile(unsigned) {}

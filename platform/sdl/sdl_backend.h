@@ -55,8 +55,15 @@ void OnWatchEvent();
 // The changes taken at once, also before the watch has woken the wait.
 void TakeWatchChanges();
 
-// PrintScreen.
+// PrintScreen, and Ctrl+F5 (where the desktop keeps PrintScreen for itself).
 void SaveScreenshot();
+// Ctrl+O: the folder chooser, which goes on beside the viewer; the folder
+// chosen comes as a drop, and trouble with the chooser as an event of its
+// own for the title. StopChoosingFolder closes it as the window goes.
+void ChooseFolder();
+bool IsChooserEvent(const SDL_Event& event);
+void OnChooserEvent(const SDL_Event& event);
+void StopChoosingFolder();
 // A file or folder dropped on the window: its game folder is noted and a
 // restart queued.
 void OnDrop(const char* dropped);

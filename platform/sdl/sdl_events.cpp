@@ -26,17 +26,24 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-// A key ends a notice in the title; PrintScreen and Alt+Enter are the
-// window's own, every other key is the viewer's.
+// A key ends a notice in the title; PrintScreen, Ctrl+F5 and Alt+Enter are
+// the window's own, every other key is the viewer's. Ctrl+O is the viewer's
+// too, and opens the folder chooser.
 void OnKeyEvent(const SDL_KeyboardEvent& event) {
   EndTitleNotice();
   const SDL_Scancode place = event.keysym.scancode;
-  if (place == SDL_SCANCODE_PRINTSCREEN)
+  const Uint16 mods = event.keysym.mod;
+  const bool ctrlOnly = (mods & KMOD_CTRL) && !(mods & (KMOD_SHIFT | KMOD_ALT | KMOD_GUI));
+  if (place == SDL_SCANCODE_PRINTSCREEN || (place == SDL_SCANCODE_F5 && ctrlOnly)) {
     SaveScreenshot();
-  else if ((place == SDL_SCANCODE_RETURN || place == SDL_SCANCODE_KP_ENTER) && (event.keysym.mod & KMOD_ALT))
+    return;
+  }
+  if ((place == SDL_SCANCODE_RETURN || place == SDL_SCANCODE_KP_ENTER) && (mods & KMOD_ALT)) {
     ToggleFullscreen();
-  else
-    OnKeyDown(event);
+    return;
+  }
+  OnKeyDown(event);
+  if (event.keysym.sym == SDLK_o && ctrlOnly && !event.repeat) ChooseFolder();
 }
 
 void OnMouseDown(const SDL_MouseButtonEvent& event) {
@@ -51,6 +58,10 @@ void Translate(const SDL_Event& event) {
     return;
   }
   if (PassOver(event)) return;
+  if (IsChooserEvent(event)) {
+    OnChooserEvent(event);
+    return;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
       OnKeyEvent(event.key);

@@ -13,9 +13,11 @@
 //                  (sdl_watch.cpp, platform/posix/file_watch.cpp)
 // [x] files        POSIX, DOS names in any letter case (platform/posix)
 // [x] folders      POSIX paths (platform/posix/host_folders.cpp)
-// [x] restart      a folder or slot file dropped from a file manager (sdl_drop.cpp)
+// [x] restart      a folder or slot file dropped from a file manager, or a
+//                  folder chosen with Ctrl+O (sdl_drop.cpp, sdl_folder_chooser.cpp)
 // [x] report told  in the title (platform/window/window_title.cpp)
-// [x] screenshot   PrintScreen into the pictures folder (sdl_screenshot.cpp)
+// [x] screenshot   PrintScreen or Ctrl+F5 into the pictures folder
+//                  (sdl_screenshot.cpp)
 // [x] full screen  Alt+Enter, over the desktop without a change of mode
 // [x] kept folder  the game folder kept between runs, in ~/.config/talmerk
 //                  (platform/window/kept_folder.cpp)
@@ -169,6 +171,7 @@ void EnterGraphics() {
 }
 
 void LeaveGraphics() {
+  StopChoosingFolder();
   DropWatches();
   StopPresenting();
   SDL_DestroyWindow(window);

@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 
 #include "platform/backend.h"
+#include "platform/shared/save_notice.h"
 #include "platform/web/web_backend.h"
 
 // The canvas is the picture, scaled by the page: its size on the page gives
@@ -38,6 +39,16 @@ EM_JS(void, TellPageEnded, (), { Module.ended(); });
 EM_JS(void, TellPageReportStart, (int start), { Module.reportStart(start); });
 
 void TellReportStart(std::span<const char>, ReportStart start) { TellPageReportStart(static_cast<int>(start)); }
+
+// The page's line says which save was followed, where the page listens.
+EM_JS(void, TellPageSaveFollowed, (const char* notice, int length), {
+  if (Module.saveFollowed) Module.saveFollowed(String.fromCharCode(...HEAPU8.subarray(notice, notice + length)));
+});
+
+void TellSaveFollowed(std::uint16_t slot) {
+  char notice[kSaveNoticeRoom];
+  TellPageSaveFollowed(notice, static_cast<int>(SaveNotice(slot, notice)));
+}
 
 void WatchFile(std::span<const char> name, unsigned tag) {
   const PageKey key = PageKeyOf(name);

@@ -8,6 +8,9 @@
 
 // Posted by the watching thread when a watched file changed.
 inline constexpr UINT kFilesChangedMessage = WM_APP + 1;
+// Posted by the folder chooser's thread when the system's dialog did not
+// come up.
+inline constexpr UINT kChooserFailedMessage = WM_APP + 2;
 
 HWND MainWindow();
 // Shows the framebuffer in the window.
@@ -34,5 +37,9 @@ void StopWatching();
 // current directory.
 void EnterDroppedFolder();
 
-// PrintScreen: the picture into the user's Pictures folder; the title says where.
+// PrintScreen or Ctrl+F5: the picture into the user's Pictures folder; the
+// title says where.
 void SaveScreenshot();
+// Ctrl+O: the system's folder dialog, beside the message loop; the folder
+// chosen comes as a drop.
+void ChooseFolder();

@@ -43,8 +43,11 @@ void OnDrop(HDROP drop) {
   DragFinish(drop);
 }
 
-// A key ends a notice in the title; Alt+Enter and PrintScreen are the
-// window's own, every other key is the viewer's.
+bool CtrlOnly() { return GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0; }
+
+// A key ends a notice in the title; Alt+Enter, PrintScreen and Ctrl+F5 are
+// the window's own, every other key is the viewer's. Ctrl+O is the viewer's
+// too, and opens the folder dialog.
 bool OnShortcutKey(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
     EndTitleNotice();
@@ -52,6 +55,12 @@ bool OnShortcutKey(UINT message, WPARAM wParam, LPARAM lParam) {
       ToggleFullscreen();
       return true;
     }
+    if (wParam == VK_F5 && CtrlOnly()) {
+      SaveScreenshot();
+      return true;
+    }
+    const bool repeated = (lParam >> 30) & 1;
+    if (wParam == 'O' && CtrlOnly() && !repeated) ChooseFolder();
   }
   // PrintScreen comes only as a key-up: the system takes its key-down.
   if ((message == WM_KEYUP || message == WM_SYSKEYUP) && wParam == VK_SNAPSHOT) {
@@ -72,6 +81,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case kFilesChangedMessage:
       OnFilesChangedMessage();
+      return 0;
+    case kChooserFailedMessage:
+      TellChooserTrouble(ChooserTrouble::kNotStarted);
       return 0;
     case WM_TIMER:
       OnChangesDueTimer();

@@ -14,9 +14,10 @@
 //                  (win32_watch.cpp)
 // [x] files        Win32, DOS names in any letter case (win32_files.cpp)
 // [x] folders      Win32 wide paths (win32_folders.cpp)
-// [x] restart      WM_DROPFILES (win32_events.cpp)
+// [x] restart      WM_DROPFILES, or a folder chosen with Ctrl+O (win32_events.cpp,
+//                  win32_folder_chooser.cpp)
 // [x] report told  in the title (platform/window/window_title.cpp)
-// [x] screenshot   PrintScreen into Pictures (win32_screenshot.cpp)
+// [x] screenshot   PrintScreen or Ctrl+F5 into Pictures (win32_screenshot.cpp)
 // [x] full screen  Alt+Enter, a borderless window over the monitor
 // [x] kept folder  the game folder kept between runs, in %APPDATA%\TALMERK
 //                  (platform/window/kept_folder.cpp)

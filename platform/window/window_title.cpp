@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/window/fixed_text.h"
 #include "platform/window/game_folder.h"
+#include "platform/shared/save_notice.h"
 #include "platform/screen.h"
 #include "platform/shared/utf8.h"
 
@@ -38,7 +39,7 @@ void ShowFolderTitle() {
   title.Clear();
   AddToTitle(kTitleStart);
   AddToTitle(ShownCurrentFolder());
-  if (!HoldsSlotFolders(".")) AddToTitle(" (no save folders here)");
+  if (!HoldsSlotFolders(".")) AddToTitle(" (no save folders: drop the game folder here or press Ctrl+O)");
   SetWindowTitle(title.text);
   noticeShown = reportNoticeShown = false;
 }
@@ -91,3 +92,18 @@ void TellSaveRead(bool unfinished) {
 }
 
 std::string_view UnfinishedNote() { return unfinishedShown ? ", of a save still being written" : ""; }
+
+void TellSaveFollowed(std::uint16_t slot) {
+  char notice[kSaveNoticeRoom];
+  SaveNotice(slot, notice);
+  ShowTitleNotice({notice});
+}
+
+void TellChooserTrouble(ChooserTrouble trouble) {
+  constexpr std::string_view kSaid[] = {
+      "no folder chooser on this system: drop the game folder on the window",
+      "the folder chooser is open already",
+      "the folder chooser did not start: drop the game folder on the window",
+  };
+  ShowTitleNotice({kSaid[static_cast<int>(trouble)]});
+}

@@ -1,8 +1,9 @@
 #pragma once
-// The window's title: "TALMERK - " and where the viewer looks, with a hint
-// when that folder holds no slot folder; or for a while a notice instead,
+// The window's title: "TALMERK - " and where the viewer looks, with what to
+// do when that folder holds no slot folder; or for a while a notice instead,
 // such as what came of the key D (TellReportStart, screen.h). Texts are
-// UTF-8.
+// UTF-8; the window programs' texts are all here.
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -28,3 +29,8 @@ void TellSaveRead(bool unfinished);
 // For a screenshot's notice: what it adds while the picture shows a save
 // still being written, else "".
 std::string_view UnfinishedNote();
+
+// What came of Ctrl+O, when no folder chooser shows: the system has none,
+// one is open already, or it could not be started.
+enum class ChooserTrouble : std::uint8_t { kNone, kOpen, kNotStarted };
+void TellChooserTrouble(ChooserTrouble trouble);
