@@ -37,6 +37,8 @@
   let keys = 0;
   // Slot files to tell the viewer of once it runs.
   let toFollow = [];
+  // The folder shown when the report being written was begun.
+  let reportFolder = null;
 
   // What the program reads, writes and calls (platform/web/).
   const program = {
@@ -67,15 +69,20 @@
       KeepChecking();
     },
     // What came of the key D, as the program's ReportStart says.
-    reportStart: (start) =>
+    reportStart: (start) => {
+      if (start === 0) reportFolder = shown;
       Notice([
         `D: the report ${kReport} is being written, for the next slot loaded that has a save.`,
         `D: the report ${kReport} could not be begun.`,
         'D: no report, as this folder holds no save folders GAME_1 to GAME_10.',
-      ][start]),
+      ][start]);
+    },
+    // A report goes where its D was pressed, even when the page has shown
+    // another folder since (whose start closes it).
     written: (key, bytes) => {
       const asOf = keys;
-      if (key === kReport) reports = reports.then(() => DeliverReport(bytes, asOf));
+      const folder = reportFolder;
+      if (key === kReport) reports = reports.then(() => DeliverReport(bytes, folder, asOf));
     },
   };
 
@@ -410,8 +417,7 @@
   // The report, once the viewer closes it: into the folder where the browser
   // lets the page write there, else as a download.
   let reports = Promise.resolve();
-  async function DeliverReport(bytes, asOf) {
-    const folder = shown;
+  async function DeliverReport(bytes, folder, asOf) {
     let why = 'this folder was opened for reading only';
     if (folder && folder.handle) {
       try {
