@@ -20,6 +20,8 @@
   const kReport = 'TALMERK!.TXT';
   const kReportFile = /^talmerk!\.txt$/i;
   const kCheckEverySeconds = 1.5;
+  // The coarsest clock a game folder's disk may keep: FAT's 2 seconds.
+  const kCoarsestTickMs = 2000;
   // A save holds at most a few thousand units; a file far larger is none,
   // and the browser would not hold one of 2 GiB or more at all.
   const kLargestSlotFile = 64 << 20;
@@ -186,9 +188,22 @@
     }
   }
 
-  // The slot files found that changed since they were read, read now.
-  function ReadChanged(folder, found) {
-    return Promise.all(found.map(({ key, file }) => (file && folder.stamps.get(key) === Stamp(file) ? null : ReadSlotFile(file))));
+  function SameBytes(a, b) {
+    return a === b || (!!a && !!b && a.length === b.length && a.every((byte, i) => byte === b[i]));
+  }
+
+  // The slot files found that changed since they were read, read now. On a
+  // coarse clock a save of the same size within one tick keeps the stamp:
+  // a file whose stamp was that recent when last looked at is read again,
+  // and its bytes tell (Apply).
+  function ReadChanged(folder, found, lookedAt) {
+    return Promise.all(found.map(async ({ key, file }) => {
+      const known = folder.stamps.get(key);
+      if (file && known && known.stamp === Stamp(file) && known.settled) return null;
+      const read = await ReadSlotFile(file);
+      read.settled = !file || lookedAt - file.lastModified >= kCoarsestTickMs;
+      return read;
+    }));
   }
 
   // Brings the program's files in line with what was found and read; the
@@ -198,8 +213,11 @@
     const changed = [];
     found.forEach(({ key, file }, i) => {
       if (!read[i]) return;
+      const known = folder.stamps.get(key);
+      const stamp = file ? Stamp(file) : '';
+      folder.stamps.set(key, { stamp, settled: read[i].settled, bytes: read[i].bytes });
+      if (known && known.stamp === stamp && SameBytes(known.bytes, read[i].bytes)) return;
       program.files.set(key, read[i]);
-      folder.stamps.set(key, file ? Stamp(file) : '');
       if (read[i].problem) folder.problems.set(key, read[i].problem);
       else folder.problems.delete(key);
       changed.push({ key, seconds: read[i].seconds || 0 });
@@ -257,9 +275,10 @@
     reopenButton.hidden = true;
     try {
       const same = !!shown && shown.name === name && !shown.handle === !handle && (!handle || (await handle.isSameEntry(shown.handle)));
+      const lookedAt = Date.now();
       const found = await find();
       const folder = same ? shown : { name, handle, slotFolder, demo, stamps: new Map(), problems: new Map() };
-      const read = await ReadChanged(folder, found);
+      const read = await ReadChanged(folder, found, lookedAt);
       if (pick !== picks) return;
       if (!same) {
         shown = folder;
@@ -279,16 +298,24 @@
     }
   }
 
-  // With a folder handle the slot files are read again every few seconds
-  // while the page is seen, and a new save shows at once.
+  // With a folder handle the slot files are read again whenever the folder
+  // may have changed while the page is seen, and a new save shows at once.
+  // A change told during a look is looked at once that look is done.
   let checking = false;
+  let checkAgain = false;
   async function CheckFolder() {
     const folder = shown;
-    if (checking || ended || !folder || !folder.handle || document.visibilityState !== 'visible') return;
+    if (ended || !folder || !folder.handle || document.visibilityState !== 'visible') return;
+    if (checking) {
+      checkAgain = true;
+      return;
+    }
     checking = true;
+    checkAgain = false;
     try {
+      const lookedAt = Date.now();
       const found = await SlotFilesOfHandle(folder.handle);
-      const read = await ReadChanged(folder, found);
+      const read = await ReadChanged(folder, found, lookedAt);
       // A folder chosen meanwhile is shown from its start.
       if (folder !== shown) return;
       const changed = Apply(folder, found, read);
@@ -299,14 +326,46 @@
     } finally {
       checking = false;
     }
+    if (checkAgain) CheckFolder();
   }
 
-  // No timer without a folder to check.
-  let timer = 0;
+  // The folder to check is watched by the browser's observer of file
+  // changes, which costs nothing while the folder rests; where there is
+  // none, or it cannot watch this folder, by a look every few seconds.
+  // Nothing watches without a folder to check.
+  let watched = null;
+  let stopWatching = () => {};
   function KeepChecking() {
-    const wanted = !ended && shown && shown.handle && document.visibilityState === 'visible';
-    if (wanted && !timer) timer = setInterval(CheckFolder, kCheckEverySeconds * 1000);
-    if (!wanted && timer) timer = clearInterval(timer) || 0;
+    const wanted = !ended && shown && shown.handle && document.visibilityState === 'visible' ? shown : null;
+    if (wanted === watched) return;
+    stopWatching();
+    watched = wanted;
+    stopWatching = wanted ? Watch(wanted) : () => {};
+  }
+
+  function Watch(folder) {
+    let timer = 0;
+    const byTime = () => (timer = timer || setInterval(CheckFolder, kCheckEverySeconds * 1000));
+    if (!window.FileSystemObserver) {
+      byTime();
+      return () => clearInterval(timer);
+    }
+    let stopped = false;
+    const observer = new FileSystemObserver((records) => {
+      // The browser stopped watching: looks by time from now.
+      if (records.some((record) => record.type === 'errored') && !stopped) {
+        observer.disconnect();
+        byTime();
+      }
+      CheckFolder();
+    });
+    // What changed before the observer began is looked for once.
+    observer.observe(folder.handle, { recursive: true }).then(CheckFolder, () => stopped || byTime());
+    return () => {
+      stopped = true;
+      observer.disconnect();
+      clearInterval(timer);
+    };
   }
   document.addEventListener('visibilitychange', () => {
     KeepChecking();
