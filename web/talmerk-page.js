@@ -107,7 +107,7 @@
   }
 
   function Say(text) {
-    statusLine.textContent = text;
+    statusLine.textContent = statusLine.title = text;
     if (viewer) FitPicture();
   }
 
@@ -283,6 +283,9 @@
       if (!same) {
         shown = folder;
         program.files = new Map();
+        // The heading has said what it had to: it folds to one line, and
+        // the picture takes the room.
+        header.classList.add('folded');
       }
       const changed = Apply(folder, found, read);
       SayFolder();
