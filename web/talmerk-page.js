@@ -79,6 +79,9 @@
         'D: no report, as this folder holds no save folders GAME_1 to GAME_10.',
       ][start]);
     },
+    // A save the viewer followed into another slot, as the window's title
+    // says it: which slot was saved and when.
+    saveFollowed: (text) => Notice(text),
     // A report goes where its D was pressed, even when the page has shown
     // another folder since (whose start closes it).
     written: (key, bytes) => {
