@@ -72,7 +72,7 @@
     },
     // What came of the key D, as the program's ReportStart says.
     reportStart: (start) => {
-      if (start === 0) reportFolder = shown;
+      if (start === 0 /* begun */) reportFolder = shown;
       Notice([
         `D: the report ${kReport} is being written, for the next slot loaded that has a save.`,
         `D: the report ${kReport} could not be begun.`,
