@@ -644,13 +644,22 @@ async function RunTwoPicksCase(browser, url, game, scratch) {
   }
 }
 
+// A browser context of its own for run, closed whatever happens.
+async function InContext(browser, run) {
+  const context = await browser.createBrowserContext();
+  try {
+    await run(context);
+  } finally {
+    await context.close();
+  }
+}
+
 // D pressed in one folder on a slot without a save, the report waiting for
 // the next load; then another folder chosen, whose start closes the report
 // empty: it goes into the folder of its D, as there, never over the other
 // folder's own report. D there writes that folder's report.
 async function RunReportFolderCase(browser, url, game, scratch) {
-  const context = await browser.createBrowserContext();
-  try {
+  await InContext(browser, async (context) => {
     const { page, check } = await OpenPage(context, url);
     await KeptFolder(page, game, scratch, 'first');
     const second = (await KeptFolder(page, game, scratch, 'second')).folder;
@@ -674,17 +683,14 @@ async function RunReportFolderCase(browser, url, game, scratch) {
     if (!(await ReadKept(page, 'second', 'TALMERK!.TXT')).equals(Expected(second, scratch, 'd').report))
       throw new Error('D in the second folder did not write its report there');
     check();
-  } finally {
-    await context.close();
-  }
+  });
 }
 
 // A game folder on a disk whose clock counts in 2 seconds, as FAT's does:
 // the test holds the page's clock and gives slot 3's file one stamp for
 // both saves. The second save, of the same size, shows as the first does.
 async function RunCoarseClockCase(browser, url, game, scratch) {
-  const context = await browser.createBrowserContext();
-  try {
+  await InContext(browser, async (context) => {
     const { page, check } = await OpenPage(context, url);
     const { folder, takeTimes } = await KeptFolder(page, game, scratch, 'fat');
     const held = await page.evaluate(async () => {
@@ -732,16 +738,13 @@ async function RunCoarseClockCase(browser, url, game, scratch) {
       await WaitForCanvas(page, Expected(folder, scratch, '3 CHANGED:3'), `save ${i + 1} of the same size in one tick shows`);
     }
     check();
-  } finally {
-    await context.close();
-  }
+  });
 }
 
 // A laptop's 1366 by 768: with a folder shown, the heading folds to one
 // line and the picture is shown twice its size, all of it in the window.
 async function RunLaptopCase(browser, url) {
-  const context = await browser.createBrowserContext();
-  try {
+  await InContext(browser, async (context) => {
     const { page, check } = await OpenPage(context, url, { width: 1366, height: 768 });
     await page.click('#demo');
     await WaitForStatus(page, 'The demo game: 9 save folders.');
@@ -752,9 +755,7 @@ async function RunLaptopCase(browser, url) {
     if (layout.width !== 1280 || layout.height !== 700 || layout.bottom > 768)
       throw new Error(`the picture is ${layout.width}x${layout.height}, the page ends at ${layout.bottom}; wanted 1280x700 within 768`);
     check();
-  } finally {
-    await context.close();
-  }
+  });
 }
 
 // Random runs of folder picks, keys and saves, each run from its own seed
@@ -796,8 +797,7 @@ async function RandomRun(browser, url, game, scratch, seed) {
   const random = Random(seed);
   const pick = (items) => items[Math.floor(random() * items.length)];
   const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-  const context = await browser.createBrowserContext();
-  try {
+  await InContext(browser, async (context) => {
     const { page, check } = await OpenPage(context, url, { observer: random() < 0.5 });
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
@@ -874,9 +874,7 @@ async function RandomRun(browser, url, game, scratch, seed) {
     } catch (error) {
       throw new Error(`${error.message}; after ${log.join(' ')}`);
     }
-  } finally {
-    await context.close();
-  }
+  });
 }
 
 async function RunRandomEventsCase(browser, url, game, scratch) {
