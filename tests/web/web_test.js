@@ -356,7 +356,8 @@ async function PickFolder(page, folder, status = `${path.basename(folder)}: 9 sa
 
 // A page in a context of its own: every console error and uncaught
 // exception kept, the timers it has pending and the folders it observes
-// counted, every file it writes logged by folder and name, and the file
+// counted, every file it writes logged by folder and name, every download
+// it offers by name, and the file
 // dated kUnreadableTime unreadable, as the browser has it when a file
 // changed or went since it was chosen. Without observer, the page is in a
 // browser without FileSystemObserver.
@@ -406,6 +407,13 @@ async function NewPage(context, { observer = true } = {}) {
       const handle = await getFileHandle.apply(this, args);
       folderOf.set(handle, this.name);
       return handle;
+    };
+    // Downloads offered, as the browser may hold back all but the first.
+    window.pageDownloads = [];
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download) pageDownloads.push(this.download);
+      return click.call(this);
     };
     const createWritable = FileSystemFileHandle.prototype.createWritable;
     FileSystemFileHandle.prototype.createWritable = function (...args) {
@@ -761,7 +769,8 @@ async function RunLaptopCase(browser, url) {
 // Random runs of folder picks, keys and saves, each run from its own seed
 // (printed on failure; TALMERK_WEB_SEED=<seed> starts there): every report
 // the page writes goes into the folder where its D was pressed, in the
-// order pressed, and the page writes nothing else, nowhere else.
+// order pressed, one begun in a folder opened for reading only is
+// downloaded, and the page writes nothing else, nowhere else.
 const kRandomRuns = 6;
 const kEventsPerRun = 30;
 const kRandomKeys = ['Digit1', 'Digit3', 'Digit7', 'Digit0', 'KeyD', 'KeyD', 'KeyD', 'PageDown', 'ArrowRight', 'Escape'];
@@ -811,7 +820,10 @@ async function RandomRun(browser, url, game, scratch, seed) {
     const own = { path: 'TALMERK!.TXT', bytes: Array.from(Buffer.from('the player\'s own report\r\n')) };
     for (const folder of ['a', 'b']) await write(folder, [...FilesOf(game), own]);
     await write('none', [{ path: 'notes/read me.txt', bytes: [65] }, own]);
-    const saveFolders = { a: true, b: true, none: false };
+    // c is picked through the folder input, for reading only.
+    const readOnly = path.join(fs.mkdtempSync(path.join(scratch, 'read-only-')), 'c');
+    execFileSync('cp', ['-a', game, readOnly]);
+    const saveFolders = { a: true, b: true, c: true, none: false };
 
     // The model: the folder shown, whether the program has ended, the
     // folders of the reports begun, in order.
@@ -822,13 +834,17 @@ async function RandomRun(browser, url, game, scratch, seed) {
     for (let i = 0; i < kEventsPerRun; ++i) {
       const roll = random();
       if (roll < 0.2) {
-        const folder = pick(['a', 'b', 'none']);
+        const folder = pick(['a', 'b', 'c', 'none']);
         log.push(`pick ${folder}`);
-        await page.evaluate((name) => {
-          window.showDirectoryPicker = async () => (await navigator.storage.getDirectory()).getDirectoryHandle(name);
-        }, folder);
-        await page.click('#choose');
-        await WaitForStatus(page, `${folder}: `);
+        if (folder === 'c') {
+          await PickFolder(page, readOnly, 'c: ');
+        } else {
+          await page.evaluate((name) => {
+            window.showDirectoryPicker = async () => (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+          }, folder);
+          await page.click('#choose');
+          await WaitForStatus(page, `${folder}: `);
+        }
         // The folder shown, chosen again, is only brought up to date.
         if (folder !== shown) ended = false;
         shown = folder;
@@ -855,13 +871,19 @@ async function RandomRun(browser, url, game, scratch, seed) {
     }
     // ESC closes a report still waiting.
     if (!ended) await Step(page, 'Escape');
-    const wanted = begun.map((folder) => `${folder}/TALMERK!.TXT`).join(', ') || 'none';
+    const wanted = begun.filter((folder) => folder !== 'c').map((folder) => `${folder}/TALMERK!.TXT`).join(', ') || 'none';
     const writes = async () => (await page.evaluate(() => pageWrites)).map(({ folder, name }) => `${folder}/${name}`).join(', ') || 'none';
+    const offered = begun.filter((folder) => folder === 'c').length;
     try {
       await WaitFor('the reports are written', async () => {
         const written = await writes();
-        return { done: written === wanted, why: `the page wrote ${written}, wanted ${wanted}` };
+        const downloaded = (await page.evaluate(() => pageDownloads)).filter((name) => name === 'TALMERK!.TXT').length;
+        return {
+          done: written === wanted && downloaded === offered,
+          why: `the page wrote ${written}, wanted ${wanted}; it offered ${downloaded} downloads, wanted ${offered}`,
+        };
       });
+      if (fs.readdirSync(downloads).length > offered) throw new Error(`downloaded: ${fs.readdirSync(downloads).join(', ')}`);
       const kept = await KeptFiles(page);
       for (const [file, bytes] of wrote) {
         if (!kept.has(file)) throw new Error(`${file} went`);
@@ -869,7 +891,6 @@ async function RandomRun(browser, url, game, scratch, seed) {
         if (!report && !kept.get(file).equals(bytes)) throw new Error(`${file} was changed`);
       }
       for (const file of kept.keys()) if (!wrote.has(file)) throw new Error(`${file} was written`);
-      if (fs.readdirSync(downloads).length) throw new Error(`downloaded: ${fs.readdirSync(downloads).join(', ')}`);
       check();
     } catch (error) {
       throw new Error(`${error.message}; after ${log.join(' ')}`);
