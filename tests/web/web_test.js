@@ -818,7 +818,10 @@ async function RandomRun(browser, url, game, scratch, seed) {
       for (const { path: file, bytes } of files) wrote.set(`${folder}/${file}`, Buffer.from(bytes));
     };
     const own = { path: 'TALMERK!.TXT', bytes: Array.from(Buffer.from('the player\'s own report\r\n')) };
-    for (const folder of ['a', 'b']) await write(folder, [...FilesOf(game), own]);
+    // a holds slots 1 to 5 and b slots 5 to 9: a D often waits for a
+    // slot with a save.
+    const slotsOf = { a: /^game_[1-5]\//i, b: /^game_[5-9]\//i };
+    for (const folder of ['a', 'b']) await write(folder, [...FilesOf(game).filter(({ path }) => slotsOf[folder].test(path)), own]);
     await write('none', [{ path: 'notes/read me.txt', bytes: [65] }, own]);
     // c is picked through the folder input, for reading only.
     const readOnly = path.join(fs.mkdtempSync(path.join(scratch, 'read-only-')), 'c');
@@ -833,7 +836,7 @@ async function RandomRun(browser, url, game, scratch, seed) {
     const log = [];
     for (let i = 0; i < kEventsPerRun; ++i) {
       const roll = random();
-      if (roll < 0.2) {
+      if (roll < 0.25) {
         const folder = pick(['a', 'b', 'c', 'none']);
         log.push(`pick ${folder}`);
         if (folder === 'c') {
