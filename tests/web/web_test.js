@@ -4,9 +4,11 @@
 // its folder input, its demo button or a folder the browser keeps, sent keys
 // and clicks; its canvas must equal talmerk-replay's screenshot for the same
 // keys pixel for pixel, its report the replay's byte for byte, and its
-// console must stay free of errors.
+// console must stay free of errors. Random runs of picks, keys and saves
+// check where the page's reports go.
 //
 //   node web_test.js BUILD_WEB_DIR DEMO_DIR TALMERK_REPLAY
+//   (TALMERK_WEB_SEED=<seed> starts the random runs at that seed)
 'use strict';
 
 const { execFileSync } = require('node:child_process');
