@@ -20,6 +20,8 @@
   const kReport = 'TALMERK!.TXT';
   const kReportFile = /^talmerk!\.txt$/i;
   const kCheckEverySeconds = 1.5;
+  // The coarsest clock a game folder's disk may keep: FAT's 2 seconds.
+  const kCoarsestTickMs = 2000;
   // A save holds at most a few thousand units; a file far larger is none,
   // and the browser would not hold one of 2 GiB or more at all.
   const kLargestSlotFile = 64 << 20;
@@ -37,6 +39,8 @@
   let keys = 0;
   // Slot files to tell the viewer of once it runs.
   let toFollow = [];
+  // The folder shown when the report being written was begun.
+  let reportFolder = null;
 
   // What the program reads, writes and calls (platform/web/).
   const program = {
@@ -67,15 +71,23 @@
       KeepChecking();
     },
     // What came of the key D, as the program's ReportStart says.
-    reportStart: (start) =>
+    reportStart: (start) => {
+      if (start === 0 /* begun */) reportFolder = shown;
       Notice([
         `D: the report ${kReport} is being written, for the next slot loaded that has a save.`,
         `D: the report ${kReport} could not be begun.`,
         'D: no report, as this folder holds no save folders GAME_1 to GAME_10.',
-      ][start]),
+      ][start]);
+    },
+    // A save the viewer followed into another slot, as the window's title
+    // says it: which slot was saved and when.
+    saveFollowed: (text) => Notice(text),
+    // A report goes where its D was pressed, even when the page has shown
+    // another folder since (whose start closes it).
     written: (key, bytes) => {
       const asOf = keys;
-      if (key === kReport) reports = reports.then(() => DeliverReport(bytes, asOf));
+      const folder = reportFolder;
+      if (key === kReport) reports = reports.then(() => DeliverReport(bytes, folder, asOf));
     },
   };
 
@@ -98,7 +110,7 @@
   }
 
   function Say(text) {
-    statusLine.textContent = text;
+    statusLine.textContent = statusLine.title = text;
     if (viewer) FitPicture();
   }
 
@@ -179,9 +191,22 @@
     }
   }
 
-  // The slot files found that changed since they were read, read now.
-  function ReadChanged(folder, found) {
-    return Promise.all(found.map(({ key, file }) => (file && folder.stamps.get(key) === Stamp(file) ? null : ReadSlotFile(file))));
+  function SameBytes(a, b) {
+    return a === b || (!!a && !!b && a.length === b.length && a.every((byte, i) => byte === b[i]));
+  }
+
+  // The slot files found that changed since they were read, read now. On a
+  // coarse clock a save of the same size within one tick keeps the stamp:
+  // a file whose stamp was that recent when last looked at is read again,
+  // and its bytes tell (Apply).
+  function ReadChanged(folder, found, lookedAt) {
+    return Promise.all(found.map(async ({ key, file }) => {
+      const known = folder.stamps.get(key);
+      if (file && known && known.stamp === Stamp(file) && known.settled) return null;
+      const read = await ReadSlotFile(file);
+      read.settled = !file || lookedAt - file.lastModified >= kCoarsestTickMs;
+      return read;
+    }));
   }
 
   // Brings the program's files in line with what was found and read; the
@@ -191,8 +216,11 @@
     const changed = [];
     found.forEach(({ key, file }, i) => {
       if (!read[i]) return;
+      const known = folder.stamps.get(key);
+      const stamp = file ? Stamp(file) : '';
+      folder.stamps.set(key, { stamp, settled: read[i].settled, bytes: read[i].bytes });
+      if (known && known.stamp === stamp && SameBytes(known.bytes, read[i].bytes)) return;
       program.files.set(key, read[i]);
-      folder.stamps.set(key, file ? Stamp(file) : '');
       if (read[i].problem) folder.problems.set(key, read[i].problem);
       else folder.problems.delete(key);
       changed.push({ key, seconds: read[i].seconds || 0 });
@@ -232,7 +260,9 @@
       ? `${shown.name} is a save folder: its slot is shown alone. Choose the folder above it to see every slot`
       : `${shown.name}: ${slots ? slots + ' save folders' : 'no GAME_1 to GAME_10 save folders here'}`;
     text += shown.handle ? ', updated while the page is open.' : '.';
-    for (const [key, problem] of shown.problems) text += ` ${key} ${problem}: its slot is shown empty.`;
+    // In slot order, whatever order the folder lists its entries in.
+    const problems = [...shown.problems].sort(([a], [b]) => a.localeCompare(b, 'en', { numeric: true }));
+    for (const [key, problem] of problems) text += ` ${key} ${problem}: its slot is shown empty.`;
     Say(text);
   }
 
@@ -250,13 +280,17 @@
     reopenButton.hidden = true;
     try {
       const same = !!shown && shown.name === name && !shown.handle === !handle && (!handle || (await handle.isSameEntry(shown.handle)));
+      const lookedAt = Date.now();
       const found = await find();
       const folder = same ? shown : { name, handle, slotFolder, demo, stamps: new Map(), problems: new Map() };
-      const read = await ReadChanged(folder, found);
+      const read = await ReadChanged(folder, found, lookedAt);
       if (pick !== picks) return;
       if (!same) {
         shown = folder;
         program.files = new Map();
+        // The heading has said what it had to: it folds to one line, and
+        // the picture takes the room.
+        header.classList.add('folded');
       }
       const changed = Apply(folder, found, read);
       SayFolder();
@@ -272,16 +306,24 @@
     }
   }
 
-  // With a folder handle the slot files are read again every few seconds
-  // while the page is seen, and a new save shows at once.
+  // With a folder handle the slot files are read again whenever the folder
+  // may have changed while the page is seen, and a new save shows at once.
+  // A change told during a look is looked at once that look is done.
   let checking = false;
+  let checkAgain = false;
   async function CheckFolder() {
     const folder = shown;
-    if (checking || ended || !folder || !folder.handle || document.visibilityState !== 'visible') return;
+    if (ended || !folder || !folder.handle || document.visibilityState !== 'visible') return;
+    if (checking) {
+      checkAgain = true;
+      return;
+    }
     checking = true;
+    checkAgain = false;
     try {
+      const lookedAt = Date.now();
       const found = await SlotFilesOfHandle(folder.handle);
-      const read = await ReadChanged(folder, found);
+      const read = await ReadChanged(folder, found, lookedAt);
       // A folder chosen meanwhile is shown from its start.
       if (folder !== shown) return;
       const changed = Apply(folder, found, read);
@@ -292,14 +334,46 @@
     } finally {
       checking = false;
     }
+    if (checkAgain) CheckFolder();
   }
 
-  // No timer without a folder to check.
-  let timer = 0;
+  // The folder to check is watched by the browser's observer of file
+  // changes, which costs nothing while the folder rests; where there is
+  // none, or it cannot watch this folder, by a look every few seconds.
+  // Nothing watches without a folder to check.
+  let watched = null;
+  let stopWatching = () => {};
   function KeepChecking() {
-    const wanted = !ended && shown && shown.handle && document.visibilityState === 'visible';
-    if (wanted && !timer) timer = setInterval(CheckFolder, kCheckEverySeconds * 1000);
-    if (!wanted && timer) timer = clearInterval(timer) || 0;
+    const wanted = !ended && shown && shown.handle && document.visibilityState === 'visible' ? shown : null;
+    if (wanted === watched) return;
+    stopWatching();
+    watched = wanted;
+    stopWatching = wanted ? Watch(wanted) : () => {};
+  }
+
+  function Watch(folder) {
+    let timer = 0;
+    const byTime = () => (timer = timer || setInterval(CheckFolder, kCheckEverySeconds * 1000));
+    if (!window.FileSystemObserver) {
+      byTime();
+      return () => clearInterval(timer);
+    }
+    let stopped = false;
+    const observer = new FileSystemObserver((records) => {
+      // The browser stopped watching: looks by time from now.
+      if (records.some((record) => record.type === 'errored') && !stopped) {
+        observer.disconnect();
+        byTime();
+      }
+      CheckFolder();
+    });
+    // What changed before the observer began is looked for once.
+    observer.observe(folder.handle, { recursive: true }).then(CheckFolder, () => stopped || byTime());
+    return () => {
+      stopped = true;
+      observer.disconnect();
+      clearInterval(timer);
+    };
   }
   document.addEventListener('visibilitychange', () => {
     KeepChecking();
@@ -410,8 +484,7 @@
   // The report, once the viewer closes it: into the folder where the browser
   // lets the page write there, else as a download.
   let reports = Promise.resolve();
-  async function DeliverReport(bytes, asOf) {
-    const folder = shown;
+  async function DeliverReport(bytes, folder, asOf) {
     let why = 'this folder was opened for reading only';
     if (folder && folder.handle) {
       try {

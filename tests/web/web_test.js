@@ -4,9 +4,11 @@
 // its folder input, its demo button or a folder the browser keeps, sent keys
 // and clicks; its canvas must equal talmerk-replay's screenshot for the same
 // keys pixel for pixel, its report the replay's byte for byte, and its
-// console must stay free of errors.
+// console must stay free of errors. Random runs of picks, keys and saves
+// check where the page's reports go.
 //
 //   node web_test.js BUILD_WEB_DIR DEMO_DIR TALMERK_REPLAY
+//   (TALMERK_WEB_SEED=<seed> starts the random runs at that seed)
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -355,17 +357,20 @@ async function PickFolder(page, folder, status = `${path.basename(folder)}: 9 sa
 }
 
 // A page in a context of its own: every console error and uncaught
-// exception kept, the timers it has pending counted, and the file dated
-// kUnreadableTime unreadable, as the browser has it when a file changed or
-// went since it was chosen.
-async function NewPage(context) {
+// exception kept, the timers it has pending and the folders it observes
+// counted, every file it writes logged by folder and name, every download
+// it offers by name, and the file
+// dated kUnreadableTime unreadable, as the browser has it when a file
+// changed or went since it was chosen. Without observer, the page is in a
+// browser without FileSystemObserver.
+async function NewPage(context, { observer = true } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
   });
   page.on('pageerror', (error) => errors.push(String(error)));
-  await page.evaluateOnNewDocument((unreadableMs) => {
+  await page.evaluateOnNewDocument((unreadableMs, withObserver) => {
     const pending = new Set();
     window.pendingTimers = () => pending.size;
     const [setInterval_, clearInterval_, setTimeout_, clearTimeout_] = [setInterval, clearInterval, setTimeout, clearTimeout];
@@ -381,12 +386,48 @@ async function NewPage(context) {
       return id;
     };
     window.clearTimeout = (id) => pending.delete(id) && clearTimeout_(id);
+    const observing = new Set();
+    window.observedFolders = () => observing.size;
+    if (!withObserver) delete window.FileSystemObserver;
+    else
+      window.FileSystemObserver = class extends FileSystemObserver {
+        async observe(...args) {
+          await super.observe(...args);
+          observing.add(this);
+        }
+        disconnect() {
+          observing.delete(this);
+          super.disconnect();
+        }
+      };
+    // The test's own writes are through handles it puts in testHandles.
+    window.pageWrites = [];
+    window.testHandles = new WeakSet();
+    const folderOf = new WeakMap();
+    const getFileHandle = FileSystemDirectoryHandle.prototype.getFileHandle;
+    FileSystemDirectoryHandle.prototype.getFileHandle = async function (...args) {
+      const handle = await getFileHandle.apply(this, args);
+      folderOf.set(handle, this.name);
+      return handle;
+    };
+    // Downloads offered, as the browser may hold back all but the first.
+    window.pageDownloads = [];
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download) pageDownloads.push(this.download);
+      return click.call(this);
+    };
+    const createWritable = FileSystemFileHandle.prototype.createWritable;
+    FileSystemFileHandle.prototype.createWritable = function (...args) {
+      if (!testHandles.has(this)) pageWrites.push({ folder: folderOf.get(this), name: this.name });
+      return createWritable.apply(this, args);
+    };
     const read = Blob.prototype.arrayBuffer;
     File.prototype.arrayBuffer = function () {
       if (this.lastModified === unreadableMs) return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
       return read.call(this);
     };
-  }, kUnreadableTime.getTime());
+  }, kUnreadableTime.getTime(), observer);
   const check = () => {
     if (errors.length) throw new Error(`the console says: ${errors.join(' | ')}`);
   };
@@ -399,9 +440,9 @@ async function WaitForProgram(page) {
 }
 
 // A new page of the context at url, in UTC, once the program runs.
-async function OpenPage(context, url) {
-  const opened = await NewPage(context);
-  await opened.page.setViewport({ width: 1400, height: 900 });
+async function OpenPage(context, url, { observer = true, width = 1400, height = 900 } = {}) {
+  const opened = await NewPage(context, { observer });
+  await opened.page.setViewport({ width, height });
   await opened.page.emulateTimezone('UTC');
   await opened.page.goto(url);
   await WaitForProgram(opened.page);
@@ -420,6 +461,7 @@ async function WriteKept(page, name, files) {
       const parts = path.split('/');
       for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
       const handle = await folder.getFileHandle(parts[parts.length - 1], { create: true });
+      testHandles.add(handle);
       const writable = await handle.createWritable();
       await writable.write(new Uint8Array(bytes));
       await writable.close();
@@ -454,13 +496,40 @@ async function PickerGives(page, names) {
   }, names);
 }
 
+// The bytes of a file in a kept folder, null where there is none.
+async function ReadKept(page, name, file) {
+  const bytes = await page.evaluate(async (name, file) => {
+    let folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+    const parts = file.split('/');
+    try {
+      for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part);
+      return Array.from(new Uint8Array(await (await (await folder.getFileHandle(parts[parts.length - 1])).getFile()).arrayBuffer()));
+    } catch (error) {
+      return null;
+    }
+  }, name, file);
+  return bytes && Buffer.from(bytes);
+}
+
+// What watches the kept folder: the browser's observer where it has one,
+// else a timer; with no folder, nothing.
+async function WaitForWatching(page, observer, folders = 1) {
+  const wanted = folders ? (observer ? 'observer 1, timers 0' : 'observer 0, timers 1') : 'observer 0, timers 0';
+  await WaitFor(`the folder is watched by ${wanted}`, async () => {
+    const { observers, timers } = await page.evaluate(() => ({ observers: observedFolders(), timers: pendingTimers() }));
+    const watching = `observer ${observers}, timers ${timers}`;
+    return { done: watching === wanted, why: watching };
+  });
+}
+
 // A kept folder: a save shows by itself, a save into another slot too; D
 // writes the report into the folder and says so; the next visit opens the
-// folder again by itself, and a damaged store of it is done without.
-async function RunKeptFolderCase(browser, url, game, scratch) {
+// folder again by itself, and a damaged store of it is done without. With
+// the browser's observer or by time.
+async function RunKeptFolderCase(browser, url, game, scratch, observer) {
   const context = await browser.createBrowserContext();
   try {
-    let { page, check } = await OpenPage(context, url);
+    let { page, check } = await OpenPage(context, url, { observer });
     const { folder, takeTimes } = await KeptFolder(page, game, scratch, 'game');
     // The store the page keeps the folder in, damaged: the page does without.
     await page.evaluate(() => new Promise((resolve) => {
@@ -473,11 +542,11 @@ async function RunKeptFolderCase(browser, url, game, scratch) {
     await page.reload();
     await WaitForProgram(page);
     await WaitForStatus(page, 'No game folder chosen yet.');
-    if ((await page.evaluate(() => pendingTimers())) !== 0) throw new Error('a timer runs with no folder chosen');
+    await WaitForWatching(page, observer, 0);
     await PickerGives(page, ['game']);
     await page.click('#choose');
     await WaitForStatus(page, 'game: 9 save folders, updated while the page is open.');
-    if ((await page.evaluate(() => pendingTimers())) !== 1) throw new Error('no timer checks the kept folder');
+    await WaitForWatching(page, observer);
     for (const step of ['Digit3', 'ArrowRight']) await Step(page, step);
 
     // The game saves slot 3 again (half its units, a new time), then slot 7.
@@ -496,16 +565,9 @@ async function RunKeptFolderCase(browser, url, game, scratch) {
     await Step(page, 'KeyD');
     const report = Expected(folder, scratch, '3 RIGHT CHANGED:3 CHANGED:7 d');
     await WaitFor('the report is written into the folder', async () => {
-      const written = await page.evaluate(async () => {
-        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('game');
-        try {
-          return Array.from(new Uint8Array(await (await (await folder.getFileHandle('TALMERK!.TXT')).getFile()).arrayBuffer()));
-        } catch (error) {
-          return null;
-        }
-      });
+      const written = await ReadKept(page, 'game', 'TALMERK!.TXT');
       return {
-        done: written !== null && Buffer.from(written).equals(report.report),
+        done: written !== null && written.equals(report.report),
         why: written === null ? 'no TALMERK!.TXT' : `TALMERK!.TXT of ${written.length} bytes, the replay's ${report.report.length}`,
       };
     });
@@ -515,7 +577,7 @@ async function RunKeptFolderCase(browser, url, game, scratch) {
 
     // The next visit: the folder comes back by itself, as it is now.
     await page.close();
-    ({ page, check } = await OpenPage(context, url));
+    ({ page, check } = await OpenPage(context, url, { observer }));
     await WaitForStatus(page, 'game: 9 save folders, updated while the page is open.');
     await WaitForCanvas(page, Expected(folder, scratch, ''), 'the folder of the last visit shows');
     check();
@@ -589,6 +651,266 @@ async function RunTwoPicksCase(browser, url, game, scratch) {
     check();
   } finally {
     await context.close();
+  }
+}
+
+// A browser context of its own for run, closed whatever happens.
+async function InContext(browser, run) {
+  const context = await browser.createBrowserContext();
+  try {
+    await run(context);
+  } finally {
+    await context.close();
+  }
+}
+
+// D pressed in one folder on a slot without a save, the report waiting for
+// the next load; then another folder chosen, whose start closes the report
+// empty: it goes into the folder of its D, as there, never over the other
+// folder's own report. D there writes that folder's report.
+async function RunReportFolderCase(browser, url, game, scratch) {
+  await InContext(browser, async (context) => {
+    const { page, check } = await OpenPage(context, url);
+    await KeptFolder(page, game, scratch, 'first');
+    const second = (await KeptFolder(page, game, scratch, 'second')).folder;
+    const players = Buffer.from('the player\'s own report\r\n');
+    await WriteKept(page, 'second', [{ path: 'TALMERK!.TXT', bytes: Array.from(players) }]);
+    await PickerGives(page, ['first', 'second']);
+    await page.click('#choose');
+    await WaitForStatus(page, 'first: 9 save folders');
+    for (const step of ['Digit0', 'KeyD']) await Step(page, step);
+    await WaitForNotice(page, 'D: the report TALMERK!.TXT is being written, for the next slot loaded that has a save.');
+    await page.click('#choose');
+    await WaitForStatus(page, 'second: 9 save folders');
+    await WaitForNotice(page, 'D: the report was written into first as TALMERK!.TXT.');
+    const first = await ReadKept(page, 'first', 'TALMERK!.TXT');
+    if (!first || first.length !== 0) throw new Error(`first's report: ${first ? first.length + ' bytes' : 'none'}, wanted an empty one`);
+    const kept = await ReadKept(page, 'second', 'TALMERK!.TXT');
+    if (!kept.equals(players)) throw new Error(`second's own report was overwritten with ${kept.length} bytes`);
+
+    await Step(page, 'KeyD');
+    await WaitForNotice(page, 'D: the report was written into second as TALMERK!.TXT.');
+    if (!(await ReadKept(page, 'second', 'TALMERK!.TXT')).equals(Expected(second, scratch, 'd').report))
+      throw new Error('D in the second folder did not write its report there');
+    check();
+  });
+}
+
+// A game folder on a disk whose clock counts in 2 seconds, as FAT's does:
+// the test holds the page's clock and gives slot 3's file one stamp for
+// both saves. The second save, of the same size, shows as the first does.
+async function RunCoarseClockCase(browser, url, game, scratch) {
+  await InContext(browser, async (context) => {
+    const { page, check } = await OpenPage(context, url);
+    const { folder, takeTimes } = await KeptFolder(page, game, scratch, 'fat');
+    const held = await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      const fat = await root.getDirectoryHandle('fat');
+      const now = Date.now();
+      Date.now = () => now;
+      // The stamp slot 3's file gets once saveStamp is set.
+      const files = (folder) => async function* () {
+        for await (const [name, entry] of folder.entries()) {
+          if (entry.kind === 'directory') {
+            yield [name, { name, kind: 'directory', entries: files(entry) }];
+            continue;
+          }
+          yield [name, {
+            name, kind: 'file',
+            getFile: async () => {
+              const file = await entry.getFile();
+              return window.saveStamp && folder.name === 'GAME_3' ? new File([file], file.name, { lastModified: saveStamp }) : file;
+            },
+          }];
+        }
+      };
+      const coarse = { name: 'fat', kind: 'directory', entries: files(fat), isSameEntry: async () => false, queryPermission: async () => 'granted' };
+      window.showDirectoryPicker = async () => coarse;
+      return now;
+    });
+    await page.click('#choose');
+    await WaitForStatus(page, 'fat: 9 save folders, updated while the page is open.');
+    await Step(page, 'Digit3');
+
+    // Each save keeps the file's size: one half of its units, the other
+    // half zeros, which hold no unit.
+    const original = fs.readFileSync(path.join(folder, 'GAME_3', 'TALMERK.DAT'));
+    const half = Math.floor(original.length / 14 / 2) * 14;
+    const saves = [
+      Buffer.concat([original.subarray(0, half), Buffer.alloc(original.length - half)]),
+      Buffer.concat([Buffer.alloc(half), original.subarray(half)]),
+    ];
+    await page.evaluate((stamp) => (window.saveStamp = stamp), held - 500);
+    for (const [i, bytes] of saves.entries()) {
+      fs.writeFileSync(path.join(folder, 'GAME_3', 'TALMERK.DAT'), bytes);
+      await WriteKept(page, 'fat', [{ path: 'GAME_3/TALMERK.DAT', bytes: Array.from(bytes) }]);
+      takeTimes({ 'GAME_3/TALMERK.DAT': held - 500 });
+      await WaitForCanvas(page, Expected(folder, scratch, '3 CHANGED:3'), `save ${i + 1} of the same size in one tick shows`);
+    }
+    check();
+  });
+}
+
+// A laptop's 1366 by 768: with a folder shown, the heading folds to one
+// line and the picture is shown twice its size, all of it in the window.
+async function RunLaptopCase(browser, url) {
+  await InContext(browser, async (context) => {
+    const { page, check } = await OpenPage(context, url, { width: 1366, height: 768 });
+    await page.click('#demo');
+    await WaitForStatus(page, 'The demo game: 9 save folders.');
+    const layout = await page.evaluate(() => {
+      const box = document.querySelector('canvas').getBoundingClientRect();
+      return { width: box.width, height: box.height, bottom: document.getElementById('notice').getBoundingClientRect().bottom };
+    });
+    if (layout.width !== 1280 || layout.height !== 700 || layout.bottom > 768)
+      throw new Error(`the picture is ${layout.width}x${layout.height}, the page ends at ${layout.bottom}; wanted 1280x700 within 768`);
+    check();
+  });
+}
+
+// Random runs of folder picks, keys and saves, each run from its own seed
+// (printed on failure; TALMERK_WEB_SEED=<seed> starts there): every report
+// the page writes goes into the folder where its D was pressed, in the
+// order pressed, one begun in a folder opened for reading only is
+// downloaded, and the page writes nothing else, nowhere else.
+const kRandomRuns = 6;
+const kEventsPerRun = 30;
+const kRandomKeys = ['Digit1', 'Digit3', 'Digit7', 'Digit0', 'KeyD', 'KeyD', 'KeyD', 'PageDown', 'ArrowRight', 'Escape'];
+
+// A small seeded generator (mulberry32): a number in [0, 1).
+function Random(seed) {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(state ^ (state >>> 15), 1 | state);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 2 ** 32;
+  };
+}
+
+// Every file of the browser's private file system, by path.
+async function KeptFiles(page) {
+  const files = await page.evaluate(async () => {
+    const files = {};
+    const walk = async (folder, at) => {
+      for await (const [name, entry] of folder.entries()) {
+        if (entry.kind === 'directory') await walk(entry, `${at}${name}/`);
+        else files[at + name] = Array.from(new Uint8Array(await (await entry.getFile()).arrayBuffer()));
+      }
+    };
+    await walk(await navigator.storage.getDirectory(), '');
+    return files;
+  });
+  return new Map(Object.entries(files).map(([file, bytes]) => [file, Buffer.from(bytes)]));
+}
+
+async function RandomRun(browser, url, game, scratch, seed) {
+  const random = Random(seed);
+  const pick = (items) => items[Math.floor(random() * items.length)];
+  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  await InContext(browser, async (context) => {
+    const { page, check } = await OpenPage(context, url, { observer: random() < 0.5 });
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+    // What the test wrote, by path; each folder holds a report of the
+    // player's own.
+    const wrote = new Map();
+    const write = async (folder, files) => {
+      await WriteKept(page, folder, files);
+      for (const { path: file, bytes } of files) wrote.set(`${folder}/${file}`, Buffer.from(bytes));
+    };
+    const own = { path: 'TALMERK!.TXT', bytes: Array.from(Buffer.from('the player\'s own report\r\n')) };
+    // a holds slots 1 to 5 and b slots 5 to 9: a D often waits for a
+    // slot with a save.
+    const slotsOf = { a: /^game_[1-5]\//i, b: /^game_[5-9]\//i };
+    for (const folder of ['a', 'b']) await write(folder, [...FilesOf(game).filter(({ path }) => slotsOf[folder].test(path)), own]);
+    await write('none', [{ path: 'notes/read me.txt', bytes: [65] }, own]);
+    // c is picked through the folder input, for reading only.
+    const readOnly = path.join(fs.mkdtempSync(path.join(scratch, 'read-only-')), 'c');
+    execFileSync('cp', ['-a', game, readOnly]);
+    const saveFolders = { a: true, b: true, c: true, none: false };
+
+    // The model: the folder shown, whether the program has ended, the
+    // folders of the reports begun, in order.
+    let shown = null;
+    let ended = false;
+    const begun = [];
+    const log = [];
+    for (let i = 0; i < kEventsPerRun; ++i) {
+      const roll = random();
+      if (roll < 0.25) {
+        const folder = pick(['a', 'b', 'c', 'none']);
+        log.push(`pick ${folder}`);
+        if (folder === 'c') {
+          await PickFolder(page, readOnly, 'c: ');
+        } else {
+          await page.evaluate((name) => {
+            window.showDirectoryPicker = async () => (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+          }, folder);
+          await page.click('#choose');
+          await WaitForStatus(page, `${folder}: `);
+        }
+        // The folder shown, chosen again, is only brought up to date.
+        if (folder !== shown) ended = false;
+        shown = folder;
+      } else if (roll < 0.35) {
+        const folder = pick(['a', 'b']);
+        const slot = 1 + Math.floor(random() * 10);
+        const source = fs.readFileSync(path.join(demoDir, `GAME_${1 + (slot % 9)}`, 'TALMERK.DAT'));
+        const bytes = Array.from(source.subarray(0, Math.floor((random() * source.length) / 14) * 14));
+        log.push(`save ${folder} GAME_${slot} ${bytes.length}`);
+        await write(folder, [{ path: `GAME_${slot}/TALMERK.DAT`, bytes }]);
+      } else if (roll < 0.4) {
+        log.push('Start again');
+        if (!ended) continue;
+        await page.click('#again');
+        ended = false;
+      } else {
+        const key = pick(kRandomKeys);
+        log.push(key);
+        await Step(page, key);
+        if (ended) continue;
+        if (key === 'KeyD' && saveFolders[shown]) begun.push(shown);
+        if (key === 'Escape') ended = true;
+      }
+    }
+    // ESC closes a report still waiting.
+    if (!ended) await Step(page, 'Escape');
+    const wanted = begun.filter((folder) => folder !== 'c').map((folder) => `${folder}/TALMERK!.TXT`).join(', ') || 'none';
+    const writes = async () => (await page.evaluate(() => pageWrites)).map(({ folder, name }) => `${folder}/${name}`).join(', ') || 'none';
+    const offered = begun.filter((folder) => folder === 'c').length;
+    try {
+      await WaitFor('the reports are written', async () => {
+        const written = await writes();
+        const downloaded = (await page.evaluate(() => pageDownloads)).filter((name) => name === 'TALMERK!.TXT').length;
+        return {
+          done: written === wanted && downloaded === offered,
+          why: `the page wrote ${written}, wanted ${wanted}; it offered ${downloaded} downloads, wanted ${offered}`,
+        };
+      });
+      if (fs.readdirSync(downloads).length > offered) throw new Error(`downloaded: ${fs.readdirSync(downloads).join(', ')}`);
+      const kept = await KeptFiles(page);
+      for (const [file, bytes] of wrote) {
+        if (!kept.has(file)) throw new Error(`${file} went`);
+        const report = file.endsWith('/TALMERK!.TXT') && begun.includes(file.split('/')[0]);
+        if (!report && !kept.get(file).equals(bytes)) throw new Error(`${file} was changed`);
+      }
+      for (const file of kept.keys()) if (!wrote.has(file)) throw new Error(`${file} was written`);
+      check();
+    } catch (error) {
+      throw new Error(`${error.message}; after ${log.join(' ')}`);
+    }
+  });
+}
+
+async function RunRandomEventsCase(browser, url, game, scratch) {
+  const first = Number(process.env.TALMERK_WEB_SEED) || Math.floor(Math.random() * 2 ** 31);
+  for (let run = 0; run < kRandomRuns; ++run) {
+    try {
+      await RandomRun(browser, url, game, scratch, first + run);
+    } catch (error) {
+      throw new Error(`seed ${first + run} (TALMERK_WEB_SEED=${first + run}): ${error.message}`);
+    }
   }
 }
 
@@ -706,9 +1028,15 @@ async function Main() {
         console.log(`FAILED: ${testCase.name}: ${error.message}`);
       }
     }
+    const kept = 'a kept folder: a save shows by itself, one into another slot too; D writes the report into the folder; the next visit opens it again; a damaged store is done without';
     const more = [
-      ['a kept folder: a save shows by itself, one into another slot too; D writes the report into the folder; the next visit opens it again; a damaged store is done without', RunKeptFolderCase],
+      [`${kept}; watched by the browser's observer`, (...args) => RunKeptFolderCase(...args, true)],
+      [`${kept}; in a browser without the observer, checked every 1.5 s`, (...args) => RunKeptFolderCase(...args, false)],
       ['two folders chosen quickly: the last one chosen is shown', RunTwoPicksCase],
+      ['D in one folder, then another folder chosen: the report goes into the first, the second\'s own report stays', RunReportFolderCase],
+      ['a disk with a 2-second clock: a save of the same size within one tick still shows', RunCoarseClockCase],
+      ['a 1366x768 laptop: with a folder shown the heading folds and the picture is shown twice its size', RunLaptopCase],
+      [`${kRandomRuns} random runs of picks, keys and saves: each report lands in the folder of its D, nothing else is written`, RunRandomEventsCase],
     ];
     for (const [name, run] of more) {
       try {
