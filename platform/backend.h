@@ -36,6 +36,7 @@ void LeaveGraphics();
 // ViewerHandle itself.
 InputEvent ReadInput();
 void TellReportStart(std::span<const char> name, ReportStart start);
+void TellSaveFollowed(std::uint16_t slot);
 void WatchFile(std::span<const char> name, unsigned tag);
 void AwaitFinishedFile(unsigned tag);
 

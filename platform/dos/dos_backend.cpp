@@ -15,6 +15,7 @@
 // [ ] folders
 // [ ] restart      one game folder, the current directory
 // [ ] report told
+// [ ] save told
 // [ ] screenshot
 // [ ] full screen  it always is
 // [ ] kept folder

@@ -13,7 +13,8 @@
 // [x] files        those the run links: POSIX, Win32 or in memory
 // [ ] folders
 // [x] restart      handed over by the run
-// [ ] report told  (nor which save was followed)
+// [ ] report told
+// [ ] save told
 // [ ] screenshot
 // [ ] full screen
 // [ ] kept folder

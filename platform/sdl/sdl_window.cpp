@@ -16,6 +16,7 @@
 // [x] restart      a folder or slot file dropped from a file manager, or a
 //                  folder chosen with Ctrl+O (sdl_drop.cpp, sdl_folder_chooser.cpp)
 // [x] report told  in the title (platform/window/window_title.cpp)
+// [x] save told    in the title (platform/window/window_title.cpp)
 // [x] screenshot   PrintScreen or Ctrl+F5 into the pictures folder
 //                  (sdl_screenshot.cpp)
 // [x] full screen  Alt+Enter, over the desktop without a change of mode

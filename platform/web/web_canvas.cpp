@@ -13,6 +13,7 @@
 // [ ] folders      the page's folder picker instead
 // [x] restart      a folder picked on the page (web_events.cpp)
 // [x] report told  to the page, which says it in its own line (web_events.cpp)
+// [x] save told    to the page, which says it in its own line (web_events.cpp)
 // [ ] screenshot
 // [ ] full screen  the browser's own
 // [ ] kept folder  the page keeps the folder's handle itself

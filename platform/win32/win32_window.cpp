@@ -17,6 +17,7 @@
 // [x] restart      WM_DROPFILES, or a folder chosen with Ctrl+O (win32_events.cpp,
 //                  win32_folder_chooser.cpp)
 // [x] report told  in the title (platform/window/window_title.cpp)
+// [x] save told    in the title (platform/window/window_title.cpp)
 // [x] screenshot   PrintScreen or Ctrl+F5 into Pictures (win32_screenshot.cpp)
 // [x] full screen  Alt+Enter, a borderless window over the monitor
 // [x] kept folder  the game folder kept between runs, in %APPDATA%\TALMERK

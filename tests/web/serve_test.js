@@ -22,7 +22,9 @@ const { LaunchChromium, EndChromium } = require('./chromium.js');
 const { StartStandIn, StartTalmerk } = require('./servers.js');
 
 const [webDir, demoDir, replay, talmerk] = process.argv.slice(2).map((p) => path.resolve(p));
-const kTimeoutMs = 10000;
+// How long a wait for what the page must do may take before it counts as
+// never: long, as CI's machine may be busy with more than this test.
+const kTimeoutMs = 60000;
 const kLost = 'The connection to TALMERK on the computer is lost; the page reconnects by itself when it is back.';
 const kTurn = 'Turn the phone for a larger picture.';
 

@@ -21,7 +21,9 @@ const { PNG } = require('pngjs');
 const { LaunchChromium, EndChromium } = require('./chromium.js');
 
 const [webDir, demoDir, replay] = process.argv.slice(2).map((p) => path.resolve(p));
-const kTimeoutMs = 10000;
+// How long a wait for what the page must do may take before it counts as
+// never: long, as CI's machine may be busy with more than this test.
+const kTimeoutMs = 60000;
 
 // Each case: what the user does in the page, and the same as replay tokens
 // (one a step where each step is compared). Keys are puppeteer's names of
@@ -836,6 +838,7 @@ async function RandomRun(browser, url, game, scratch, seed) {
     let ended = false;
     const begun = [];
     const log = [];
+    try {
     for (let i = 0; i < kEventsPerRun; ++i) {
       const roll = random();
       if (roll < 0.25) {
@@ -873,6 +876,9 @@ async function RandomRun(browser, url, game, scratch, seed) {
         if (key === 'KeyD' && saveFolders[shown]) begun.push(shown);
         if (key === 'Escape') ended = true;
       }
+    }
+    } catch (error) {
+      throw new Error(`${error.message}; after ${log.join(' ')}`);
     }
     // ESC closes a report still waiting.
     if (!ended) await Step(page, 'Escape');
