@@ -166,13 +166,17 @@ TEST_F(HostileProcess, ReplayFinishesItsRunOnAHangup) {
   Run("d");
   const std::string whole = ReadFile("TALMERK!.TXT");
   std::filesystem::remove(Path("TALMERK!.TXT"));
+  // Into a FIFO that this test reads: the hangup comes while the report is
+  // still being written, however fast the machine.
+  ASSERT_EQ(mkfifo(Path("TALMERK!.TXT").c_str(), 0644), 0);
+  const int reader = open(Path("TALMERK!.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   const pid_t replay = Spawn({TALMERK_REPLAY, "--keys", "d"}, dir, Path("log"));
-  const std::size_t written = WaitForBytes(Path("TALMERK!.TXT"));
-  kill(replay, SIGHUP);
-  EXPECT_GT(written, 0u);
-  EXPECT_LT(written, whole.size()) << "the hangup came after the report";
+  bool hungUp = false;
+  const std::string report = ReadReportHangingUp(reader, replay, hungUp);
+  close(reader);
+  EXPECT_TRUE(hungUp);
   EXPECT_EQ(Wait(replay, 20s), 0);
-  const std::string report = ReadFile("TALMERK!.TXT");
   EXPECT_EQ(report.size(), whole.size());
   EXPECT_TRUE(report == whole);
 }

@@ -255,15 +255,20 @@ TEST_F(RealWindow, AHangupFinishesTheReportFirst) {
   Run("d");
   const std::string whole = ReadFile("TALMERK!.TXT");
   std::filesystem::remove(Path("TALMERK!.TXT"));
+  // Into a FIFO that this test reads: with its first bytes read, the rest of
+  // the report is still to be written when the hangup comes, however fast
+  // the machine.
+  ASSERT_EQ(mkfifo(Path("TALMERK!.TXT").c_str(), 0644), 0);
+  const int reader = open(Path("TALMERK!.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   const pid_t talmerk = StartTalmerk();
   ASSERT_NE(window, 0u);
   ASSERT_EQ(Command({"xdotool", "key", "d"}), 0);
-  const std::size_t written = WaitForBytes(Path("TALMERK!.TXT"));
-  kill(talmerk, SIGHUP);
-  EXPECT_GT(written, 0u);
-  EXPECT_LT(written, whole.size()) << "the hangup came after the report";
+  bool hungUp = false;
+  const std::string report = ReadReportHangingUp(reader, talmerk, hungUp);
+  close(reader);
+  EXPECT_TRUE(hungUp);
   EXPECT_EQ(Wait(talmerk, 20s), 0) << ReadFile("talmerk.log");
-  const std::string report = ReadFile("TALMERK!.TXT");
   EXPECT_EQ(report.size(), whole.size());
   EXPECT_TRUE(report == whole);
 }

@@ -398,6 +398,24 @@ bool AwaitNoChildren(pid_t pid) {
   return false;
 }
 
+std::string ReadReportHangingUp(int reader, pid_t pid, bool& hungUp) {
+  std::string report;
+  hungUp = false;
+  char block[4096];
+  for (const auto end = Clock::now() + 60s; Clock::now() < end;) {
+    pollfd ready{reader, POLLIN, 0};
+    poll(&ready, 1, 100);
+    const ssize_t got = read(reader, block, sizeof block);
+    if (got > 0) report.append(block, static_cast<std::size_t>(got));
+    if (got == 0 && (ready.revents & POLLHUP)) break;  // the report closed
+    if (!hungUp && !report.empty()) {
+      hungUp = true;
+      kill(pid, SIGHUP);
+    }
+  }
+  return report;
+}
+
 std::size_t WaitForBytes(const std::string& path) {
   const auto end = Clock::now() + 10s;
   struct stat status;

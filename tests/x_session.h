@@ -128,6 +128,12 @@ class EndlessSave {
 // has ended and is not reaped yet; false if that does not come.
 bool AwaitNoChildren(pid_t pid);
 
+// The report a program writes into the FIFO of reader (opened for reading,
+// not blocking), to its end; once its first bytes have come, the program is
+// sent a hangup, while the rest of a report larger than the pipe is still to
+// be written. hungUp tells whether it was.
+std::string ReadReportHangingUp(int reader, pid_t pid, bool& hungUp);
+
 // Waits until the file at path has something in it; its size then, or 0.
 std::size_t WaitForBytes(const std::string& path);
 // One line of text, ended by a line break, without any other control character.
