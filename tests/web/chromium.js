@@ -15,7 +15,10 @@ async function LaunchChromium(scratch, env = {}) {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args,
-    env: { ...process.env, HOME: home, ...env },
+    // In a UTF-8 locale whatever LANG says: Chromium names the host's files
+    // in the locale's character set, and in one without UTF-8 (LANG unset,
+    // as in a container) a folder such as "ñ" could not be picked.
+    env: { ...process.env, HOME: home, LC_ALL: 'C.UTF-8', ...env },
     headless: true,
     userDataDir: path.join(scratch, 'profile'),
   });

@@ -844,6 +844,9 @@ async function RandomRun(browser, url, game, scratch, seed) {
       if (roll < 0.25) {
         const folder = pick(['a', 'b', 'c', 'none']);
         log.push(`pick ${folder}`);
+        // The status of the folder shown before says nothing of this pick,
+        // which may be of the same folder: only its own status counts.
+        await page.$eval('#status', (status) => (status.textContent = ''));
         if (folder === 'c') {
           await PickFolder(page, readOnly, 'c: ');
         } else {
